@@ -76,7 +76,8 @@ TEST(OString, SharingAndCopyOnWrite) {
     EXPECT_EQ(text(a), "shared text");
     EXPECT_EQ(text(g), "text");
 
-    a = a;  // self assignment keeps the block
+    OString& alias = a;
+    a = alias;  // self assignment keeps the block
     EXPECT_EQ(text(a), "shared text");
 }
 
