@@ -14,15 +14,15 @@ inline std::string currentErrorMessage() {
     return message.toUtf8String();
 }
 
-#define EXPECT_RUNTIME_ERROR(statement, expectedCode)                                               \
-    do {                                                                                            \
-        ErrorHandling::clear();                                                                     \
-        EXPECT_THROW(statement, ErrorHandlingException);                                            \
-        EXPECT_EQ(ErrorHandling::errorCode(), (expectedCode)) << currentErrorMessage();             \
+#define EXPECT_RUNTIME_ERROR(statement, expectedCode)                                   \
+    do {                                                                                \
+        ErrorHandling::clear();                                                         \
+        EXPECT_THROW(statement, ErrorHandlingException);                                \
+        EXPECT_EQ(ErrorHandling::errorCode(), (expectedCode)) << currentErrorMessage(); \
     } while (0)
 
-#define EXPECT_RUNTIME_ERROR_MESSAGE(statement, expectedCode, expectedMessage)                      \
-    do {                                                                                            \
-        EXPECT_RUNTIME_ERROR(statement, expectedCode);                                              \
-        EXPECT_EQ(currentErrorMessage(), std::string(expectedMessage));                             \
+#define EXPECT_RUNTIME_ERROR_MESSAGE(statement, expectedCode, expectedMessage) \
+    do {                                                                       \
+        EXPECT_RUNTIME_ERROR(statement, expectedCode);                         \
+        EXPECT_EQ(currentErrorMessage(), std::string(expectedMessage));        \
     } while (0)

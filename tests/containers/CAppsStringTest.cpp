@@ -5,7 +5,9 @@
 
 namespace {
 
-std::string text(const CAppsString& s) { return s.toUtf8String(); }
+std::string text(const CAppsString& s) {
+    return s.toUtf8String();
+}
 
 TEST(CAppsString, Construction) {
     EXPECT_RUNTIME_ERROR(CAppsString(static_cast<const char*>(nullptr)), ErrorHandling::NullPointer);

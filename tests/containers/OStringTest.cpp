@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string text(const OString& s) { return s.toUtf8String(); }
+std::string text(const OString& s) {
+    return s.toUtf8String();
+}
 
 TEST(OString, EmptyStringHoldsNoBlock) {
     EXPECT_EQ(OString().capacity(), 0);
@@ -158,10 +160,8 @@ TEST(OString, ReplaceRange) {
         const char* result;
     };
     const Case cases[] = {
-        {"hello world", 0, 4, "howdy", "howdy world"},
-        {"hello world", 6, 10, "there!", "hello there!"},
-        {"hello world", 5, 5, "", "helloworld"},
-        {"hello", 0, -1, "xyz", "hello"},
+        {"hello world", 0, 4, "howdy", "howdy world"},     {"hello world", 6, 10, "there!", "hello there!"},
+        {"hello world", 5, 5, "", "helloworld"},           {"hello", 0, -1, "xyz", "hello"},
         {"abc", 1, 1, "1234567890123", "a1234567890123c"},
     };
     for (const Case& c : cases) {
@@ -253,8 +253,8 @@ TEST(OString, ParseDecimal) {
         const char* input;
         TInt32 value;
     };
-    const Case ok[] = {{"   42abc", 42}, {"-17", -17}, {"+5", 5}, {"+-0", 0}, {"+-05", 0},
-                       {"\t7 8", 7},     {"0", 0},     {"2147483647", 2147483647}};
+    const Case ok[] = {{"   42abc", 42}, {"-17", -17}, {"+5", 5}, {"+-0", 0},
+                       {"+-05", 0},      {"\t7 8", 7}, {"0", 0},  {"2147483647", 2147483647}};
     for (const Case& c : ok) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(OString(c.input).parseInt(), c.value);

@@ -56,7 +56,11 @@ TEST(VmMemory, WildWordsAreRefused) {
     // Null is code 1, every other bad word code 11; nothing is dereferenced.
     EXPECT_RUNTIME_ERROR(VmMemory::writable<TInt32>(0), ErrorHandling::NullPointer);
     EXPECT_RUNTIME_ERROR(VmMemory::readable<TInt32>(0), ErrorHandling::NullPointer);
-    const VmWord wild[] = {4, 65535, 0xFFFFFFFCu, 0xFFFFFFFFu, 0x80000000u,
+    const VmWord wild[] = {4,
+                           65535,
+                           0xFFFFFFFCu,
+                           0xFFFFFFFFu,
+                           0x80000000u,
                            VmWord(VmMemory::layout.dataCommitted.load()),
                            VmWord(VmMemory::layout.dataCommitted.load() - 2)};
     for (VmWord w : wild) {

@@ -7,7 +7,9 @@
 #include "ErrorHandling.h"
 
 namespace {
-inline TUint16 lower(TUint16 unit) { return QChar::toLower(unit); }
+inline TUint16 lower(TUint16 unit) {
+    return QChar::toLower(unit);
+}
 const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 }  // namespace
 
@@ -208,4 +210,6 @@ QString CAppsString::toQString() const {
     return text;
 }
 
-std::string CAppsString::toUtf8String() const { return toQString().toStdString(); }
+std::string CAppsString::toUtf8String() const {
+    return toQString().toStdString();
+}

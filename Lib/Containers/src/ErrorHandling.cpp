@@ -20,7 +20,9 @@ QThreadStorage<ErrorRecord*>& records() {
     return storage;
 }
 
-ErrorRecord* existingRecord() { return records().hasLocalData() ? records().localData() : nullptr; }
+ErrorRecord* existingRecord() {
+    return records().hasLocalData() ? records().localData() : nullptr;
+}
 
 ErrorRecord& record() {
     if (!records().hasLocalData()) records().setLocalData(new ErrorRecord);
@@ -64,9 +66,13 @@ OString messageFor(TInt32 code, const OString& detail) {
     return message;
 }
 
-void throwError(TInt32 code) { throwError(code, OString()); }
+void throwError(TInt32 code) {
+    throwError(code, OString());
+}
 
-void throwError(TInt32 code, const char* detail) { throwError(code, OString(detail)); }
+void throwError(TInt32 code, const char* detail) {
+    throwError(code, OString(detail));
+}
 
 void throwError(TInt32 code, const OString& detail) {
     ErrorRecord& r = record();

@@ -46,8 +46,7 @@ OString messageFor(TInt32 code, const OString& detail);
 }  // namespace ErrorHandling
 
 // Stops the process with the condition's text when an internal invariant fails.
-#define MCB_ASSERT(cond) \
-    ((cond) ? (void)0 : ::ErrorHandling::assertionFailed(#cond, __FILE__, __LINE__))
+#define MCB_ASSERT(cond) ((cond) ? (void)0 : ::ErrorHandling::assertionFailed(#cond, __FILE__, __LINE__))
 
 namespace ErrorHandling {
 [[noreturn]] void assertionFailed(const char* condition, const char* file, int line);

@@ -16,9 +16,15 @@ const TUint16 kEmptyUnits[1] = {0};
 // 32-bit word and its length must fit an int with the capacity margin.
 constexpr TInt64 kMaxLength = 0x3FFFFFFF / 2;
 
-inline TUint16 lower(TUint16 unit) { return QChar::toLower(unit); }
-inline TUint16 upper(TUint16 unit) { return QChar::toUpper(unit); }
-inline bool isSpace(TUint16 unit) { return QChar::isSpace(unit); }
+inline TUint16 lower(TUint16 unit) {
+    return QChar::toLower(unit);
+}
+inline TUint16 upper(TUint16 unit) {
+    return QChar::toUpper(unit);
+}
+inline bool isSpace(TUint16 unit) {
+    return QChar::isSpace(unit);
+}
 
 inline TInt32 checkedLength(TInt64 n) {
     if (n < 0 || n > kMaxLength) ErrorHandling::throwError(ErrorHandling::InvalidArgument, "string too long");
@@ -42,7 +48,9 @@ OString::Block* OString::newBlock(TInt32 length) {
     return block;
 }
 
-TUint16* OString::unitsOf(const Block* block) { return VmMemory::toPointer<TUint16>(block->buffer); }
+TUint16* OString::unitsOf(const Block* block) {
+    return VmMemory::toPointer<TUint16>(block->buffer);
+}
 
 void OString::releaseBlock(Block* block) {
     if (!block || --block->refs > 0) return;
@@ -94,7 +102,9 @@ OString::OString(TUint16 ch, TInt32 n) {
     for (TInt32 i = 0; i < n; ++i) out[i] = ch;
 }
 
-OString::OString(const OString& other) : GCObject(), mBlock(other.mBlock) { retain(mBlock); }
+OString::OString(const OString& other) : GCObject(), mBlock(other.mBlock) {
+    retain(mBlock);
+}
 
 OString& OString::operator=(const OString& other) {
     if (mBlock == other.mBlock) return *this;
@@ -112,7 +122,9 @@ OString& OString::operator=(OString&& other) noexcept {
     return *this;
 }
 
-OString::~OString() { releaseBlock(mBlock); }
+OString::~OString() {
+    releaseBlock(mBlock);
+}
 
 OString OString::fromUnsigned(TUint32 value, TInt32 radix) {
     if (radix < 2 || radix > 36) return OString();
@@ -137,17 +149,23 @@ OString OString::fromInt64(TInt64 value) {
     return OString(digits + 21 - n, n);
 }
 
-OString OString::fromInt(TInt32 value) { return fromInt64(value); }
+OString OString::fromInt(TInt32 value) {
+    return fromInt64(value);
+}
 
 OString OString::fromQString(const QString& text) {
     return OString(reinterpret_cast<const TUint16*>(text.utf16()), checkedLength(text.size()));
 }
 
-OString OString::fromCAppsString(const CAppsString& text) { return OString(text.data(), text.size()); }
+OString OString::fromCAppsString(const CAppsString& text) {
+    return OString(text.data(), text.size());
+}
 
 // ---- access ---------------------------------------------------------------
 
-const TUint16* OString::units() const { return mBlock ? unitsOf(mBlock) : kEmptyUnits; }
+const TUint16* OString::units() const {
+    return mBlock ? unitsOf(mBlock) : kEmptyUnits;
+}
 
 TUint16 OString::charAt(TInt32 i) const {
     if (i < 0 || !mBlock || i >= mBlock->length) ErrorHandling::throwError(ErrorHandling::IndexOutOfBounds);
@@ -202,7 +220,8 @@ void OString::insertUnits(TInt32 position, const TUint16* from, TInt32 n, const 
     TInt32 newLength = checkedLength(TInt64(oldLength) + n);
     if (isPrivate() && newLength <= mBlock->capacity && sourceBlock != mBlock) {
         TUint16* units = unitsOf(mBlock);
-        std::memmove(units + position + n, units + position, size_t(oldLength - position) * 2);
+        if (position < oldLength)
+            std::memmove(units + position + n, units + position, size_t(oldLength - position) * 2);
         std::memcpy(units + position, from, size_t(n) * 2);
         setLength(newLength);
         return;
@@ -216,11 +235,17 @@ void OString::insertUnits(TInt32 position, const TUint16* from, TInt32 n, const 
     attach(block);
 }
 
-void OString::insert(TInt32 position, const OString& source) { insertTo(position, source, 0, source.length() - 1); }
+void OString::insert(TInt32 position, const OString& source) {
+    insertTo(position, source, 0, source.length() - 1);
+}
 
-void OString::append(const OString& source) { insertTo(length(), source, 0, source.length() - 1); }
+void OString::append(const OString& source) {
+    insertTo(length(), source, 0, source.length() - 1);
+}
 
-void OString::append(TUint16 ch) { insertUnits(length(), &ch, 1, nullptr); }
+void OString::append(TUint16 ch) {
+    insertUnits(length(), &ch, 1, nullptr);
+}
 
 OString OString::operator+(const OString& right) const {
     OString result(*this);
@@ -506,7 +531,10 @@ TInt32 OString::parseInt(TInt32 radix) const {
     TInt32 digits = 0;
     for (; i < n; ++i, ++digits) {
         TUint16 c = u[i];
-        TInt32 d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+        TInt32 d = c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                          : 99;
         if (d >= radix) break;
         value = value * TUint32(radix) + TUint32(d);
     }
@@ -545,6 +573,10 @@ QString OString::toQString() const {
     return text;
 }
 
-CAppsString OString::toCAppsString() const { return CAppsString(units(), length()); }
+CAppsString OString::toCAppsString() const {
+    return CAppsString(units(), length());
+}
 
-TInt32 OString::outsideHeapSize() const { return mBlock ? (mBlock->capacity + 1) * 2 + TInt32(sizeof(Block)) : 0; }
+TInt32 OString::outsideHeapSize() const {
+    return mBlock ? (mBlock->capacity + 1) * 2 + TInt32(sizeof(Block)) : 0;
+}

@@ -19,15 +19,17 @@ Layout layout{nullptr, 0, {0}, 0, {0}};
 namespace {
 
 constexpr TUint64 kPage = 4096;
-constexpr TUint64 kGuard = 65536;          // offsets below this are never handed out
-constexpr TUint64 kCommitStep = 1 << 20;   // commit at least this much at a time
-constexpr TUint64 kSlabBytes = 65536;      // small blocks are carved from slabs of this size
+constexpr TUint64 kGuard = 65536;         // offsets below this are never handed out
+constexpr TUint64 kCommitStep = 1 << 20;  // commit at least this much at a time
+constexpr TUint64 kSlabBytes = 65536;     // small blocks are carved from slabs of this size
 constexpr int kClassCount = 28;
-constexpr TUint32 kClassSize[kClassCount] = {16,   32,   48,   64,   80,   96,   112,  128,  160,  192,
-                                             224,  256,  320,  384,  448,  512,  640,  768,  896,  1024,
+constexpr TUint32 kClassSize[kClassCount] = {16,   32,   48,   64,   80,   96,   112,  128, 160, 192,
+                                             224,  256,  320,  384,  448,  512,  640,  768, 896, 1024,
                                              1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096};
 
-TUint64 roundUp(TUint64 value, TUint64 to) { return (value + to - 1) / to * to; }
+TUint64 roundUp(TUint64 value, TUint64 to) {
+    return (value + to - 1) / to * to;
+}
 
 // Allocator of one region. Everything it knows is kept here, outside the range.
 struct RegionAllocator {
@@ -90,7 +92,7 @@ struct Range {
     RegionAllocator native;
     TUint64 reserved = 0;
     TUint64 blocksInUse = 0;
-    std::vector<TUint8> pageClass;                 // per page: small-block class + 1, or 0
+    std::vector<TUint8> pageClass;                    // per page: small-block class + 1, or 0
     std::unordered_map<VmWord, TUint64> largeBlocks;  // offset -> bytes
     TUint8 smallClassOfSize[kLargestSmallBlock / 16 + 1];
 
@@ -201,8 +203,8 @@ void release(VmWord word) {
 Statistics statistics() {
     Range& r = range();
     std::lock_guard<std::mutex> lock(r.mutex);
-    return Statistics{r.reserved, r.data.committed->load() - r.data.start,
-                      r.native.committed->load() - r.native.start, r.blocksInUse};
+    return Statistics{r.reserved, r.data.committed->load() - r.data.start, r.native.committed->load() - r.native.start,
+                      r.blocksInUse};
 }
 
 void refuse(VmWord word, TUint32 bytes, bool write) {

@@ -48,8 +48,7 @@ inline bool contains(const void* pointer) {
 
 // May bytecode write `bytes` bytes at `word`?
 inline bool isWritable(VmWord word, TUint32 bytes = 4) {
-    return word >= layout.dataStart &&
-           TUint64(word) + bytes <= layout.dataCommitted.load(std::memory_order_relaxed);
+    return word >= layout.dataStart && TUint64(word) + bytes <= layout.dataCommitted.load(std::memory_order_relaxed);
 }
 // Does `word` lie in the committed native region?
 inline bool isNative(VmWord word, TUint32 bytes = 1) {
@@ -97,10 +96,10 @@ inline void releasePointer(const void* pointer) {
 
 // Figures for tests and reports.
 struct Statistics {
-    TUint64 reserved;        // bytes of address space reserved
-    TUint64 dataCommitted;   // bytes committed in the data region
-    TUint64 nativeCommitted; // bytes committed in the native region
-    TUint64 blocksInUse;     // blocks handed out and not released
+    TUint64 reserved;         // bytes of address space reserved
+    TUint64 dataCommitted;    // bytes committed in the data region
+    TUint64 nativeCommitted;  // bytes committed in the native region
+    TUint64 blocksInUse;      // blocks handed out and not released
 };
 Statistics statistics();
 

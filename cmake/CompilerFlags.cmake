@@ -3,6 +3,9 @@ add_compile_options(-Wall -Wextra)
 if(MCB_WERROR)
   add_compile_options(-Werror)
 endif()
+# Qt makes every target position-independent; without this, g++ may not inline
+# functions with external linkage even inside their own translation unit.
+add_compile_options(-fno-semantic-interposition)
 if(MCB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
