@@ -20,9 +20,7 @@ OString fromDouble(double value) {
 }
 
 double toDouble(const OString& text) {
-    bool ok = false;
-    double value = text.toQString().toDouble(&ok);
-    return ok ? value : 0.0;
+    return text.toQString().toDouble();
 }
 
 }  // namespace NumberText

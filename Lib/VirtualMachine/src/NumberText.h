@@ -12,8 +12,8 @@ OString fromFloat(float value);
 // As a standard output stream writes it by default: six significant digits
 // ("3.14159", "1e+06", "inf", "nan").
 OString fromDouble(double value);
-// As QString::toDouble reads it (surrounding white space allowed); 0.0 when
-// the text is not a number.
+// As QString::toDouble reads it: surrounding white space allowed, 0.0 when the
+// text is not a number.
 double toDouble(const OString& text);
 
 }  // namespace NumberText
