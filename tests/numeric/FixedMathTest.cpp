@@ -81,7 +81,7 @@ TEST(FixedMath, DegreeAndRadianLimits) {
         {ONE, FixedMath::DEGREES_PER_RADIAN},
         {-ONE, -FixedMath::DEGREES_PER_RADIAN},
         {twoPi, ORaw::mul(twoPi, FixedMath::DEGREES_PER_RADIAN)},
-        {twoPi + 1, ORaw::mul(twoPi, FixedMath::DEGREES_PER_RADIAN)},  // clamped
+        {twoPi + 1, ORaw::mul(twoPi, FixedMath::DEGREES_PER_RADIAN)},    // clamped
         {0x6487EFFFF, ORaw::mul(twoPi, FixedMath::DEGREES_PER_RADIAN)},  // last clamped value
         {-0x6487EFFFF, -ORaw::mul(twoPi, FixedMath::DEGREES_PER_RADIAN)},
     };

@@ -118,8 +118,8 @@ TEST(Rectangle, EdgesAndChecks) {
     EXPECT_EQ(s, (CRectangle{-1, -2, -7, -8}));
     EXPECT_EQ(s.position(), (CPosition{-1, -2}));
     EXPECT_EQ(s.size(), (CSize{-7, -8}));
-    for (CRectangle other : {CRectangle{0, -2, -7, -8}, CRectangle{-1, 0, -7, -8}, CRectangle{-1, -2, 0, -8},
-                             CRectangle{-1, -2, -7, 0}})
+    for (CRectangle other :
+         {CRectangle{0, -2, -7, -8}, CRectangle{-1, 0, -7, -8}, CRectangle{-1, -2, 0, -8}, CRectangle{-1, -2, -7, 0}})
         EXPECT_NE(s, other);
 }
 
@@ -127,15 +127,9 @@ TEST(NativeRangeCheck, AcceptedRanges) {
     struct Case {
         TInt32 first, count, base, length, resolved;
     } cases[] = {
-        {0, 0, 0, 0, 0},
-        {7, 0, 0, 3, 0},    // an empty range anywhere at or after 0
-        {0, 3, 0, 3, 3},
-        {1, 2, 0, 3, 2},
-        {1, -1, 0, 3, 2},   // to the end
-        {3, -1, 0, 3, 0},
-        {0, -1, 0, 0, 0},
-        {12, -1, 10, 5, 3},
-        {10, 5, 10, 5, 5},
+        {0, 0, 0, 0, 0},  {7, 0, 0, 3, 0},                     // an empty range anywhere at or after 0
+        {0, 3, 0, 3, 3},  {1, 2, 0, 3, 2},  {1, -1, 0, 3, 2},  // to the end
+        {3, -1, 0, 3, 0}, {0, -1, 0, 0, 0}, {12, -1, 10, 5, 3}, {10, 5, 10, 5, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(checkNativeRange(c.first, c.count, c.base, c.length), c.resolved)

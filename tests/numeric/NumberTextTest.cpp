@@ -59,15 +59,9 @@ TEST(NumberText, ParseDouble) {
         const char* text;
         double value;
     } cases[] = {
-        {"3.5", 3.5},
-        {"  -2.5e2  ", -250.0},
-        {"+7", 7.0},
-        {".5", 0.5},
-        {"1e-3", 0.001},
-        {"", 0.0},
-        {"abc", 0.0},
-        {"12abc", 0.0},  // trailing text: not a number
-        {"1,5", 0.0},    // no locale: the comma is not a decimal point
+        {"3.5", 3.5}, {"  -2.5e2  ", -250.0}, {"+7", 7.0},    {".5", 0.5}, {"1e-3", 0.001},
+        {"", 0.0},    {"abc", 0.0},           {"12abc", 0.0},  // trailing text: not a number
+        {"1,5", 0.0},                                          // no locale: the comma is not a decimal point
     };
     for (const Case& c : cases) EXPECT_EQ(NumberText::toDouble(OString(c.text)), c.value) << c.text;
 }
@@ -79,8 +73,8 @@ TEST(NumberFunctions, AbsoluteValues) {
         {0, 0, 0},
         {5, 5, 5},
         {-5, 5, 5},
-        {0xFF, 1, 255},      // the byte is -1
-        {0x180, 128, 384},   // the byte is -128
+        {0xFF, 1, 255},     // the byte is -1
+        {0x180, 128, 384},  // the byte is -128
         {0x17F, 127, 383},
         {-2147483647 - 1, 0, 2147483647},
         {-2147483647, 1, 2147483647},

@@ -45,9 +45,9 @@ TEST(ORaw, FromDouble) {
         {0.0, 0},
         {1.5, ONE + HALF},
         {-2.25, -2 * ONE - QUARTER},
-        {1e-10, 0},                               // below 2^-32: truncated to 0
-        {-1e-10, 0},                              // truncated toward zero, not down
-        {std::ldexp(1.0, -32) * 3.9, 3},          // truncation, not rounding
+        {1e-10, 0},                       // below 2^-32: truncated to 0
+        {-1e-10, 0},                      // truncated toward zero, not down
+        {std::ldexp(1.0, -32) * 3.9, 3},  // truncation, not rounding
         {-std::ldexp(1.0, -32) * 3.9, -3},
         {2147483647.5, 0x7FFFFFFF80000000},
         {2147483648.0, MAX},
@@ -85,11 +85,11 @@ TEST(ORaw, AdditionAndSubtractionSaturateInBothDirections) {
         {MIN, -ONE, MIN, MIN + ONE},
         {MIN, MIN, MIN, 0},
         {MAX, MAX, MAX, 0},
-        {MIN, ONE, MIN + ONE, MIN},          // MIN - 1
+        {MIN, ONE, MIN + ONE, MIN},           // MIN - 1
         {-2 * ONE, MAX, MAX - 2 * ONE, MIN},  // negative minus positive overflows down
         {0, MIN, MIN, MAX},                   // 0 - MIN
         {ONE, MIN, MIN + ONE, MAX},
-        {-ONE, MIN, MIN, MAX - ONE + 1},      // -1 - MIN = MAX - 1 + 2^-32
+        {-ONE, MIN, MIN, MAX - ONE + 1},  // -1 - MIN = MAX - 1 + 2^-32
         {MAX, MIN, -1, MAX},
         {MIN, MAX, -1, MIN},
     };
@@ -110,18 +110,18 @@ TEST(ORaw, Multiplication) {
         {-2 * ONE, 3 * ONE, -6 * ONE},
         {-2 * ONE, -HALF, ONE},
         {HALF, HALF, QUARTER},
-        {1, 1, 0},                  // 2^-64: the middle bits drop it
-        {-1, 1, 0},                 // truncated toward zero on the magnitude
-        {3, HALF, 1},               // 1.5 x 2^-32 truncates to 2^-32
+        {1, 1, 0},     // 2^-64: the middle bits drop it
+        {-1, 1, 0},    // truncated toward zero on the magnitude
+        {3, HALF, 1},  // 1.5 x 2^-32 truncates to 2^-32
         {-3, HALF, -1},
-        {65536 * ONE, 32768 * ONE, MAX},   // exactly 2^31: does not fit
+        {65536 * ONE, 32768 * ONE, MAX},  // exactly 2^31: does not fit
         {65536 * ONE, -32768 * ONE, MIN},
-        {46341 * ONE, 46341 * ONE, MAX},   // 2147488281
+        {46341 * ONE, 46341 * ONE, MAX},  // 2147488281
         {46340 * ONE, 46340 * ONE, 2147395600 * ONE},
         {MAX, ONE, MAX},
         {MAX, 0, 0},
         {MAX, -ONE, -MAX},
-        {MIN, ONE, -MAX},                   // MIN counts as the magnitude of MAX
+        {MIN, ONE, -MAX},  // MIN counts as the magnitude of MAX
         {MIN, -ONE, MAX},
         {MIN, MIN, MAX},
         {MIN, 2 * ONE, MIN},
@@ -143,7 +143,7 @@ TEST(ORaw, Division) {
         {-ONE, 3 * ONE, -0x55555555},  // truncated toward zero
         {MAX, HALF, MAX},
         {MIN, HALF, MIN},
-        {ONE, 1, MAX},              // 2^32 does not fit
+        {ONE, 1, MAX},  // 2^32 does not fit
         {-ONE, 1, MIN},
         {MIN, MIN, ONE},
         {0, MIN, 0},
@@ -158,13 +158,8 @@ TEST(ORaw, AbsoluteValueAndNegation) {
     struct Case {
         TInt64 x, abs, neg;
     } cases[] = {
-        {0, 0, 0},
-        {ONE, ONE, -ONE},
-        {-HALF, HALF, HALF},
-        {MAX, MAX, MIN},
-        {MIN, MAX, MAX},
-        {MIN + 1, MAX, MAX},
-        {MAX - 1, MAX - 1, MIN + 2},
+        {0, 0, 0},       {ONE, ONE, -ONE},    {-HALF, HALF, HALF},         {MAX, MAX, MIN},
+        {MIN, MAX, MAX}, {MIN + 1, MAX, MAX}, {MAX - 1, MAX - 1, MIN + 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ORaw::abs(c.x), c.abs) << c.x;
@@ -217,23 +212,19 @@ TEST(ORaw, Pow) {
         {-2 * ONE, 2 * ONE, 4 * ONE},
         {-2 * ONE, -ONE, -HALF},
         {-2 * ONE, -2 * ONE, QUARTER},
-        {10 * ONE, 10 * ONE, MAX},          // saturates
+        {10 * ONE, 10 * ONE, MAX},  // saturates
         {-10 * ONE, 11 * ONE, MIN},
         {-10 * ONE, 10 * ONE, MAX},
-        {10 * ONE, MAX, MAX},               // the double result is infinite
+        {10 * ONE, MAX, MAX},  // the double result is infinite
         {-10 * ONE, MIN, 0},
-        {10 * ONE, MIN, 0},                 // infinite before the reciprocal: 0
+        {10 * ONE, MIN, 0},  // infinite before the reciprocal: 0
         {HALF, MAX, 0},
-        {HALF, MIN, MAX},                   // 0.5^-huge: the reciprocal saturates
+        {HALF, MIN, MAX},  // 0.5^-huge: the reciprocal saturates
     };
     for (const Case& c : cases) EXPECT_EQ(ORaw::pow(c.x, c.y), c.result) << c.x << " ^ " << c.y;
 
     TInt64 domainErrors[][2] = {
-        {0, -ONE},
-        {0, -1},
-        {-ONE, HALF},
-        {-2 * ONE, 1},
-        {MIN, ONE + HALF},
+        {0, -ONE}, {0, -1}, {-ONE, HALF}, {-2 * ONE, 1}, {MIN, ONE + HALF},
     };
     for (auto& c : domainErrors) EXPECT_RUNTIME_ERROR(ORaw::pow(c[0], c[1]), ErrorHandling::Math);
 }
@@ -247,19 +238,19 @@ TEST(ORaw, Parse) {
         {"+-3.5", -3 * ONE - HALF},
         {"+++7", 7 * ONE},
         {"-0.25", -QUARTER},
-        {"12abc", 12 * ONE},               // the rest is ignored
+        {"12abc", 12 * ONE},  // the rest is ignored
         {"1.5.7", ONE + HALF},
         {"007.50", 7 * ONE + HALF},
         {"2147483647", 2147483647 * ONE},
-        {"2147483648", MAX},               // integer part too big: at once
+        {"2147483648", MAX},  // integer part too big: at once
         {"-2147483648", MIN},
-        {"99999999999.", MAX},             // ... before the point is looked at
+        {"99999999999.", MAX},  // ... before the point is looked at
         {"-0", 0},
-        {"0.1", 0x1999999A},               // nearest, not truncated
-        {"0.00000000011641532182693481445312", 0},  // just below half of 2^-32
+        {"0.1", 0x1999999A},                         // nearest, not truncated
+        {"0.00000000011641532182693481445312", 0},   // just below half of 2^-32
         {"0.000000000116415321826934814453125", 1},  // exactly half: rounds up
-        {"0.99999999999", ONE},            // rounding carries into the integer part
-        {"2147483647.99999999999", MAX},   // ... and saturates
+        {"0.99999999999", ONE},                      // rounding carries into the integer part
+        {"2147483647.99999999999", MAX},             // ... and saturates
         {"-2147483647.99999999999", MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(ORaw::parse(OString(c.text)), c.value) << c.text;
@@ -292,7 +283,7 @@ TEST(ORaw, Text) {
         {7 * ONE, -1, "7.0"},
         {ONE / 3, -1, "0.33333333325572311878204345703125"},
         {1, -1, "0.00000000023283064365386962890625"},
-        {9 * ONE + ONE - 1, 2, "10.00"},      // carry through nines
+        {9 * ONE + ONE - 1, 2, "10.00"},  // carry through nines
         {9 * ONE + ONE - 1, 9, "10.000000000"},
         {fixed(99.996), 2, "100.00"},
         {ONE - 1, 0, "1"},
