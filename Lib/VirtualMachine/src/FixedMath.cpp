@@ -97,7 +97,7 @@ TInt64 randomFixed(MersenneTwister& generator, TInt64 x, TInt64 y) {
     TInt64 result;
     if (!__builtin_sub_overflow(hi, lo, &span)) {
         result = scaledRandom(generator, lo, span);
-    } else if (generator.next() & 1) {
+    } else if (generator.next() & 1) {                        // the span does not fit: one bit picks a half
         result = scaledRandom(generator, lo, ORaw::neg(lo));  // in [lo, 0]
     } else {
         result = scaledRandom(generator, 0, hi);  // in [0, hi]

@@ -1,5 +1,7 @@
 #include "MersenneTwister.h"
 
+#include <ctime>
+
 namespace {
 
 constexpr TInt32 kShift = 397;
@@ -11,6 +13,10 @@ constexpr TUint32 kLowerBits = 0x7FFFFFFFu;
 
 // The state of 624 words and an index: the 2500 bytes the VM reserves for it.
 static_assert(sizeof(MersenneTwister) == 2500, "generator state size");
+
+TUint32 MersenneTwister::clockSeed() {
+    return TUint32(std::clock());
+}
 
 void MersenneTwister::setSeed(TUint32 seed) {
     mState[0] = seed != 0 ? seed : kSeedForZero;

@@ -13,6 +13,8 @@ public:
     static constexpr TUint32 kSeedForZero = 4357;
 
     explicit MersenneTwister(TUint32 seed) { setSeed(seed); }
+    // The seed a new virtual machine uses: the processor time, clock().
+    static TUint32 clockSeed();
 
     void setSeed(TUint32 seed);
     // The next 32-bit output.

@@ -2,7 +2,8 @@
 // Text forms of the floating-point numbers (Float index 10, double indices 11
 // and 22). The other number texts come from elsewhere: fixed values from
 // ORaw::toText and ORaw::parse, longs from OString::fromInt64, Number index 3
-// from OString::fromUnsigned.
+// from OString::fromUnsigned. Float and double arithmetic is plain IEEE-754
+// arithmetic and their comparisons are Comparison::compare.
 #include "OString.h"
 
 namespace NumberText {

@@ -29,7 +29,8 @@ constexpr TInt64 fromWords(TUint32 low, TUint32 high) {
     return TInt64((TUint64(high) << 32) | low);
 }
 
-// Byte or int to fixed: the argument becomes the integer part.
+// Byte or int to fixed: the argument becomes the integer part (a byte is the
+// sign-extended low 8 bits of its slot).
 constexpr TInt64 fromInt(TInt32 n) {
     return TInt64(TUint64(TInt64(n)) << 32);
 }
@@ -55,7 +56,9 @@ TInt64 abs(TInt64 x);
 // MIN and MAX map to each other.
 TInt64 neg(TInt64 x);
 
-// The binary operations of Fixed indices 7-10 and, in place, 12-15.
+// The binary operations of Fixed indices 7-10 and, in place, 12-15. Indices
+// 16 and 17 are add and sub with ONE; the comparisons 18-23 compare raw values
+// (Comparison::compare).
 enum class Operation { Add, Subtract, Multiply, Divide };
 TInt64 apply(Operation op, TInt64 x, TInt64 y);
 
