@@ -225,6 +225,15 @@ void VMHeap::free(TInt32 reference) {
     release(locateLive(reference, ErrorHandling::Runtime));
 }
 
+bool VMHeap::tryFree(TInt32 reference) noexcept {
+    try {
+        free(reference);
+        return true;
+    } catch (const ErrorHandlingException&) {
+        return false;
+    }
+}
+
 HeapEntry* VMHeap::freeEntry(HeapEntry* entry) {
     if (!entry) ErrorHandling::throwError(ErrorHandling::NullPointer);
     return release(locateLive(entry->reference(), ErrorHandling::Runtime));
@@ -243,44 +252,60 @@ void VMHeap::abandonObject(TInt32 reference) {
     free(reference);
 }
 
+VMHeap::MergePlan VMHeap::planMerge(const Located& e) const {
+    const HeapPool& pool = *e.pool;
+    MergePlan plan{0, 0, 0, 0};
+    // Free neighbours are merged at once, so there is at most one on each side.
+    VmWord next = e.header + kOverhead + TUint32(e.entry->size);
+    if (next != pool.last && pool.frees.test(pool.bitOf(next))) {
+        Located after{e.pool, HeapEntry::atHeader(next), next, pool.bitOf(next)};
+        checkFree(after);
+        plan.next = next;
+        plan.nextCapacity = TUint32(after.entry->size);
+    }
+    // The entry in front is found through its trailer, which must lead exactly to it.
+    if (e.header != pool.firstEntry()) {
+        TUint32 total = TUint32(*VmMemory::toPointer<TInt32>(e.header - 4));
+        if (total < kOverhead || total % 4 || total > e.header - pool.firstEntry()) corrupt(e.header);
+        VmWord previous = e.header - total;
+        Located before{e.pool, HeapEntry::atHeader(previous), previous, pool.bitOf(previous)};
+        if (!pool.starts.test(before.bit) || TUint32(before.entry->size) + kOverhead != total) corrupt(e.header);
+        if (pool.frees.test(before.bit)) {
+            checkFree(before);
+            plan.previous = previous;
+            plan.previousCapacity = total - kOverhead;
+        }
+    }
+    return plan;
+}
+
 HeapEntry* VMHeap::release(const Located& e) {
     HeapPool& pool = *e.pool;
     PoolSet& set = setOf(pool);
+    // Every check comes before the first change: a refused free changes nothing.
+    MergePlan plan = planMerge(e);
+    if (e.entry->gcData == kGcDataObject) {
+        destroyObject(e.entry);
+        plan = planMerge(e);  // the destructor may have freed neighbours
+    }
     if (pool.roots.test(e.bit)) dropRoots(e);
-    --mLiveEntries;
-    if (e.entry->gcData == kGcDataObject) destroyObject(e.entry);
     pool.marks.clear(e.bit);
+    --mLiveEntries;
 
     VmWord header = e.header;
     TUint32 capacity = TUint32(e.entry->size);
-    // Merge with a free entry behind.
-    for (VmWord next = header + kOverhead + capacity; next != pool.last; next = header + kOverhead + capacity) {
-        TUint32 bit = pool.bitOf(next);
-        if (!pool.frees.test(bit)) break;
-        checkFree(Located{&pool, HeapEntry::atHeader(next), next, bit});
-        unfileFree(set, HeapEntry::atHeader(next)->freeHeapEntryIterator);
-        pool.frees.clear(bit);
-        pool.starts.clear(bit);
-        capacity += kOverhead + TUint32(HeapEntry::atHeader(next)->size);
+    if (plan.next) {
+        unfileFree(set, HeapEntry::atHeader(plan.next)->freeHeapEntryIterator);
+        pool.frees.clear(pool.bitOf(plan.next));
+        pool.starts.clear(pool.bitOf(plan.next));
+        capacity += kOverhead + plan.nextCapacity;
     }
-    // Merge with a free entry in front, found through its trailer.
-    while (header != pool.firstEntry()) {
-        TUint32 total = TUint32(*VmMemory::toPointer<TInt32>(header - 4));
-        if (total < kOverhead || total % 4 || total > header - pool.firstEntry()) corrupt(header);
-        VmWord previous = header - total;
-        TUint32 bit = pool.bitOf(previous);
-        if (!pool.starts.test(bit)) corrupt(header);
-        Located before{&pool, HeapEntry::atHeader(previous), previous, bit};
-        if (!pool.frees.test(bit)) {
-            if (TUint32(before.entry->size) + kOverhead != total) corrupt(previous);
-            break;
-        }
-        checkFree(before);
-        if (TUint32(before.entry->size) + kOverhead != total) corrupt(previous);
-        unfileFree(set, before.entry->freeHeapEntryIterator);
-        pool.starts.clear(pool.bitOf(header));
-        header = previous;
-        capacity += total;
+    if (plan.previous) {
+        unfileFree(set, HeapEntry::atHeader(plan.previous)->freeHeapEntryIterator);
+        pool.frees.clear(pool.bitOf(plan.previous));
+        pool.starts.clear(e.bit);
+        header = plan.previous;
+        capacity += kOverhead + plan.previousCapacity;
     }
     writeHeader(header, 0, capacity, 0, GC_CODE_FREE);
     fileFree(set, pool, header, capacity);

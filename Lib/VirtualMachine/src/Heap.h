@@ -100,6 +100,10 @@ public:
     void free(TInt32 reference);
     // Frees a live entry; returns the free entry it was merged into.
     HeapEntry* freeEntry(HeapEntry* entry);
+    // free() for destructors, which must not throw: returns false, leaving
+    // everything as it is, where free() would throw. A refused entry is
+    // reported by the next walk of its pool.
+    bool tryFree(TInt32 reference) noexcept;
 
     // ---- Roots. A reference may be added more than once; each addition needs
     // its own removal. 0 is ignored; a reference that is not that of a live
@@ -162,6 +166,13 @@ private:
         TUint32 nonEmpty = 0;  // bit k: lists[k] is not empty
         bool native = false;
     };
+    // The free neighbours a freed entry merges with (0: none).
+    struct MergePlan {
+        VmWord next;
+        TUint32 nextCapacity;
+        VmWord previous;
+        TUint32 previousCapacity;
+    };
     // An entry found in a pool.
     struct Located {
         HeapPool* pool;
@@ -187,6 +198,7 @@ private:
     void checkSentinels(const HeapPool& pool) const;
     [[noreturn]] void corrupt(VmWord header) const;
 
+    MergePlan planMerge(const Located& e) const;
     HeapEntry* release(const Located& e);
     void destroyObject(HeapEntry* entry);
     void abandonObject(TInt32 reference);
@@ -200,6 +212,7 @@ private:
     void pushClassFields(const Located& e);
     static TInt32 fieldOf(const Located& e, TInt32 index);
     void sweep();
+    void sweepPools();
     void destroyIfUnreachable(TInt32 reference);
     void sweepPool(HeapPool& pool);
     void destroyAllObjects();

@@ -160,6 +160,15 @@ void VMHeap::collectFull() {
 }
 
 void VMHeap::sweep() {
+    try {
+        sweepPools();
+    } catch (...) {
+        clearMarks();
+        throw;
+    }
+}
+
+void VMHeap::sweepPools() {
     // Destructors first, while every entry they may refer to still exists: a
     // destructor may free entries it owns (an array its element block).
     Vec<TInt32> unreachable;

@@ -2,7 +2,7 @@
 // A Vec whose buffer is a plain heap entry in the data region, for containers
 // whose elements bytecode may address (array objects, the touch list). The
 // owner keeps the buffer alive by reporting it when marked (GCArray does) and
-// frees it through its Vec.
+// frees it through its Vec (quietly: that happens in destructors).
 #include <type_traits>
 
 #include "Heap.h"
@@ -21,7 +21,7 @@ public:
         TInt32 reference = mHeap.allocate(count * TInt32(sizeof(T)), 0, mHeapType);
         return reinterpret_cast<T*>(HeapEntry::ofReference(reference)->data());
     }
-    void free(T* buffer) override { mHeap.free(referenceOf(buffer)); }
+    void free(T* buffer) override { mHeap.tryFree(referenceOf(buffer)); }
 
     // The heap reference of a buffer handed out here (0 for none).
     static TInt32 referenceOf(const T* buffer) { return buffer ? TInt32(VmMemory::toWord(buffer)) : 0; }
