@@ -162,6 +162,7 @@ TEST_F(CollectionTest, MarkingErrorsAreReportedAndLeaveNoMarks) {
     wordsOf(notAnArray)[0] = first;
     TInt32 badHandle = heap.allocateWords(3, GC_CODE_BITMAP_HANDLE);
     wordsOf(badHandle)[0] = 3;
+    TInt32 farArray = newObject(tables.add({}, {{INT32_MAX, false}}), 4);
 
     const struct {
         const char* what;
@@ -172,6 +173,7 @@ TEST_F(CollectionTest, MarkingErrorsAreReportedAndLeaveNoMarks) {
         {"sentinel", startSentinel, ErrorHandling::VM},
         {"class outside the tables", badClass, ErrorHandling::InvalidArgument},
         {"field outside the object", shortObject, ErrorHandling::Runtime},
+        {"array variable past the object", farArray, ErrorHandling::Runtime},
         {"negative element count", negativeHolder, ErrorHandling::IndexOutOfBounds},
         {"array variable without an array", notAnArray, ErrorHandling::VM},
         {"bitmap handle of kind 3", badHandle, ErrorHandling::VM},
@@ -258,6 +260,31 @@ TEST_F(CollectionTest, DestructorsMayFreeWhatTheirObjectsOwn) {
     heap.collect();
     EXPECT_EQ(heap.liveEntryCount(), 0);
     EXPECT_EQ(destroyed, 10 * 4);
+}
+
+// A native object whose destructor asks for a collection.
+class Collecting : public GCObject {
+public:
+    Collecting(VMHeap& heap, int* destroyed) : mHeap(heap), mDestroyed(destroyed) {}
+    ~Collecting() override {
+        mHeap.collect();
+        ++*mDestroyed;
+    }
+
+private:
+    VMHeap& mHeap;
+    int* mDestroyed;
+};
+
+TEST_F(CollectionTest, CollectionAskedForDuringTheSweepIsTheRunningOne) {
+    int destroyed = 0;
+    for (int i = 0; i < 3; ++i) {
+        heap.createObject<Collecting>(GC_CODE_NATIVE, heap, &destroyed);
+        heap.allocateWords(2, GC_CODE_WORDS);
+    }
+    heap.collect();
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(heap.liveEntryCount(), 0);
 }
 
 TEST_F(CollectionTest, MachineMarksBeforeCollectingAndFindsEntriesByAddress) {

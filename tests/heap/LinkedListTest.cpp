@@ -26,7 +26,7 @@ TEST(LinkedList, PositionsAreCheckedAgainstTheirList) {
     EXPECT_EQ(a.previous(p1), p2);
 }
 
-TEST(LinkedList, GrowsPastOneBlockAndKeepsOrder) {
+TEST(LinkedList, GrowsAndKeepsOrder) {
     ListEntryAllocator<int> entries;
     LinkedList<int> list(&entries);
     for (int i = 0; i < 1000; ++i) list.append(i);

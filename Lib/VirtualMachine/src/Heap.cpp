@@ -79,6 +79,7 @@ VMHeap::~VMHeap() {
 // ---- Pools and free lists
 
 HeapPool* VMHeap::poolOf(VmWord word) const {
+    if (mRecentPool && mRecentPool->contains(word)) return mRecentPool;
     HeapPool* const* pools = mPools.data();
     TInt32 low = 0, high = mPools.size();
     while (low < high) {  // the first pool starting above `word`
@@ -90,7 +91,9 @@ HeapPool* VMHeap::poolOf(VmWord word) const {
     }
     if (low == 0) return nullptr;
     HeapPool* pool = pools[low - 1];
-    return pool->contains(word) ? pool : nullptr;
+    if (!pool->contains(word)) return nullptr;
+    mRecentPool = pool;
+    return pool;
 }
 
 ListPosition VMHeap::addPool(PoolSet& set, TUint32 usable) {
@@ -139,6 +142,19 @@ ListPosition VMHeap::fileFree(PoolSet& set, HeapPool& pool, VmWord header, TUint
     return position;
 }
 
+ListPosition VMHeap::moveFree(PoolSet& set, ListPosition position, HeapPool& pool, VmWord header, TUint32 capacity) {
+    ListEntry<FreeBlock>& node = mFreeEntries.at(position);
+    if (TUint32(node.owner - set.lists[0].id()) != sizeClass(capacity)) {
+        unfileFree(set, position);
+        return fileFree(set, pool, header, capacity);
+    }
+    node.value.header = header;
+    node.value.capacity = capacity;
+    HeapEntry::atHeader(header)->freeHeapEntryIterator = position;
+    pool.frees.set(pool.bitOf(header));
+    return position;
+}
+
 void VMHeap::unfileFree(PoolSet& set, ListPosition position) {
     TInt32 k = mFreeEntries.at(position).owner - set.lists[0].id();
     LinkedList<FreeBlock>& list = set.lists[k];
@@ -162,7 +178,6 @@ HeapEntry* VMHeap::createHeapEntry(TInt32 size, TInt32 gcData, TInt32 heapType) 
     if (he->freeHeapEntryIterator != position || he->gcCode != GC_CODE_FREE || he->gcData != 0 ||
         TUint32(he->size) != block.capacity || TUint32(he->trailer(block.capacity)) != block.capacity + kOverhead)
         corrupt(block.header);
-    unfileFree(set, position);
     pool.frees.clear(pool.bitOf(block.header));
 
     TUint32 capacity = block.capacity;
@@ -171,8 +186,10 @@ HeapEntry* VMHeap::createHeapEntry(TInt32 size, TInt32 gcData, TInt32 heapType) 
         TUint32 restCapacity = capacity - need - kOverhead;
         writeHeader(rest, 0, restCapacity, 0, GC_CODE_FREE);
         pool.starts.set(pool.bitOf(rest));
-        fileFree(set, pool, rest, restCapacity);
+        moveFree(set, position, pool, rest, restCapacity);
         capacity = need;
+    } else {
+        unfileFree(set, position);
     }
     writeHeader(block.header, TInt32(used), capacity, gcData, heapType);
     std::memset(he->data(), 0, capacity);
@@ -292,23 +309,32 @@ HeapEntry* VMHeap::release(const Located& e) {
     pool.marks.clear(e.bit);
     --mLiveEntries;
 
+    // The merged entry takes over a neighbour's place in the free lists.
     VmWord header = e.header;
     TUint32 capacity = TUint32(e.entry->size);
-    if (plan.next) {
-        unfileFree(set, HeapEntry::atHeader(plan.next)->freeHeapEntryIterator);
-        pool.frees.clear(pool.bitOf(plan.next));
-        pool.starts.clear(pool.bitOf(plan.next));
-        capacity += kOverhead + plan.nextCapacity;
-    }
+    ListPosition position = 0;
     if (plan.previous) {
-        unfileFree(set, HeapEntry::atHeader(plan.previous)->freeHeapEntryIterator);
+        position = HeapEntry::atHeader(plan.previous)->freeHeapEntryIterator;
         pool.frees.clear(pool.bitOf(plan.previous));
         pool.starts.clear(e.bit);
         header = plan.previous;
         capacity += kOverhead + plan.previousCapacity;
     }
+    if (plan.next) {
+        ListPosition nextPosition = HeapEntry::atHeader(plan.next)->freeHeapEntryIterator;
+        pool.frees.clear(pool.bitOf(plan.next));
+        pool.starts.clear(pool.bitOf(plan.next));
+        capacity += kOverhead + plan.nextCapacity;
+        if (position)
+            unfileFree(set, nextPosition);
+        else
+            position = nextPosition;
+    }
     writeHeader(header, 0, capacity, 0, GC_CODE_FREE);
-    fileFree(set, pool, header, capacity);
+    if (position)
+        moveFree(set, position, pool, header, capacity);
+    else
+        fileFree(set, pool, header, capacity);
     return HeapEntry::atHeader(header);
 }
 

@@ -187,6 +187,9 @@ private:
     ListPosition findFree(PoolSet& set, TUint32 capacity);
     ListPosition fileFree(PoolSet& set, HeapPool& pool, VmWord header, TUint32 capacity);
     void unfileFree(PoolSet& set, ListPosition position);
+    // Re-points a list entry at the free entry that replaces its own after a
+    // split or merge; it keeps its place while the capacity stays in its class.
+    ListPosition moveFree(PoolSet& set, ListPosition position, HeapPool& pool, VmWord header, TUint32 capacity);
 
     // Lookups. `notLiveCode` is thrown for a free entry or a sentinel.
     bool findEntryStart(VmWord header, Located& out) const;
@@ -210,7 +213,7 @@ private:
     void markEntry(TInt32 reference);
     void pushArrayVariable(TInt32 arrayReference, bool referenceElements);
     void pushClassFields(const Located& e);
-    static TInt32 fieldOf(const Located& e, TInt32 index);
+    static TInt32 fieldOf(const Located& e, TInt64 index);
     void sweep();
     void sweepPools();
     void destroyIfUnreachable(TInt32 reference);
@@ -234,7 +237,9 @@ private:
     LinkedList<TInt32> mRoots;
     std::unordered_map<TInt32, TInt32> mRootCounts;  // reference -> registrations
     Vec<HeapPool*> mPools;                           // sorted by address
+    mutable HeapPool* mRecentPool = nullptr;         // the pool of the last lookup
     Vec<TInt32> mMarkStack;
+    bool mCollecting = false;
     TInt32 mLiveEntries = 0;
     TInt64 mPoolBytes = 0;
 };

@@ -66,13 +66,14 @@ void VMHeap::drainMarkStack() {
     }
 }
 
-TInt32 VMHeap::fieldOf(const Located& e, TInt32 index) {
+TInt32 VMHeap::fieldOf(const Located& e, TInt64 index) {
     if (index < 0 || index >= e.entry->size / 4) {
         char detail[80];
-        std::snprintf(detail, sizeof detail, "field %d outside heap entry %d", index, e.entry->reference());
+        std::snprintf(detail, sizeof detail, "field %lld outside heap entry %d", static_cast<long long>(index),
+                      e.entry->reference());
         ErrorHandling::throwError(ErrorHandling::Runtime, detail);
     }
-    return e.entry->words()[index];
+    return e.entry->words()[TInt32(index)];
 }
 
 void VMHeap::markEntry(TInt32 reference) {
@@ -118,7 +119,7 @@ void VMHeap::pushClassFields(const Located& e) {
     const Vec<int>& arrays = mArrayOffsets[classNumber];
     const Vec<char>& flags = mArrayFlags[classNumber];
     for (TInt32 i = 0; i < arrays.size(); ++i) {
-        fieldOf(e, arrays[i] + 1);  // both words of the variable lie in the object
+        fieldOf(e, TInt64(arrays[i]) + 1);  // both words of the variable lie in the object
         pushArrayVariable(fieldOf(e, arrays[i]), flags[i] != 0);
     }
 }
@@ -146,6 +147,13 @@ void VMHeap::pushArrayVariable(TInt32 arrayReference, bool referenceElements) {
 // ---- Collection and sweep
 
 void VMHeap::collect() {
+    // A collection asked for by a destructor during the sweep is the running one.
+    if (mCollecting) return;
+    mCollecting = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{mCollecting};
     marking([&] {
         for (ListPosition p = mRoots.first(); p; p = mRoots.next(p)) mMarkStack.append(mRoots.value(p));
     });

@@ -12,24 +12,20 @@ typedef TUint32 ListPosition;
 
 template <typename T>
 struct ListEntry {
-    T value;
-    ListPosition previous;
-    ListPosition next;
-    TInt32 owner;  // id of the list holding the entry, -1 while the entry is unused
+    T value{};
+    ListPosition previous = 0;
+    ListPosition next = 0;
+    TInt32 owner = -1;  // id of the list holding the entry, -1 while the entry is unused
 };
 
-// Hands out list entries in blocks of 256; released entries are reused first.
+// Hands out list entries from one growing array (amortised constant time);
+// released entries are reused first.
 template <typename T>
 class ListEntryAllocator {
 public:
-    static constexpr TUint32 kBlockSize = 256;
-
-    ListEntryAllocator() = default;
+    ListEntryAllocator() { mEntries.resize(1); }  // position 0 is never handed out
     ListEntryAllocator(const ListEntryAllocator&) = delete;
     ListEntryAllocator& operator=(const ListEntryAllocator&) = delete;
-    ~ListEntryAllocator() {
-        for (ListEntry<T>* block : mBlocks) delete[] block;
-    }
 
     // A new id for a list drawing on this allocator.
     TInt32 newListId() { return mNextListId++; }
@@ -39,8 +35,8 @@ public:
         if (position) {
             mFirstUnused = at(position).next;
         } else {
-            if (mEnd / kBlockSize == TUint32(mBlocks.size())) mBlocks.append(new ListEntry<T>[kBlockSize]());
-            position = mEnd++;
+            position = ListPosition(mEntries.size());
+            mEntries.append(ListEntry<T>());
         }
         ListEntry<T>& entry = at(position);
         entry.owner = owner;
@@ -51,27 +47,23 @@ public:
     void give(ListPosition position) {
         ListEntry<T>& entry = at(position);
         entry.owner = -1;
-        entry.value = T();
         entry.next = mFirstUnused;
         mFirstUnused = position;
     }
 
     // Unchecked access to an entry handed out by take().
-    ListEntry<T>& at(ListPosition position) { return mBlocks.data()[position / kBlockSize][position % kBlockSize]; }
-    const ListEntry<T>& at(ListPosition position) const {
-        return mBlocks.data()[position / kBlockSize][position % kBlockSize];
-    }
+    ListEntry<T>& at(ListPosition position) { return mEntries.data()[position]; }
+    const ListEntry<T>& at(ListPosition position) const { return mEntries.data()[position]; }
 
     // The entry at a position of unknown origin, or null when it is not one in use.
     const ListEntry<T>* find(ListPosition position) const {
-        if (position == 0 || position >= mEnd) return nullptr;
+        if (position == 0 || position >= ListPosition(mEntries.size())) return nullptr;
         const ListEntry<T>& entry = at(position);
         return entry.owner >= 0 ? &entry : nullptr;
     }
 
 private:
-    Vec<ListEntry<T>*> mBlocks;
-    ListPosition mEnd = 1;  // position 0 is never handed out
+    Vec<ListEntry<T>> mEntries;
     ListPosition mFirstUnused = 0;
     TInt32 mNextListId = 0;
 };
