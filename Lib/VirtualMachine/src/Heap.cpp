@@ -265,8 +265,10 @@ void VMHeap::destroyObject(HeapEntry* entry) {
 }
 
 void VMHeap::abandonObject(TInt32 reference) {
+    // Runs while an exception is on its way: the entry goes back without a
+    // destructor, and nothing may replace that exception.
     HeapEntry::ofReference(reference)->gcData = 0;
-    free(reference);
+    tryFree(reference);
 }
 
 VMHeap::MergePlan VMHeap::planMerge(const Located& e) const {
