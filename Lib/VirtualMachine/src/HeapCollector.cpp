@@ -1,0 +1,249 @@
+// VMHeap: mark and sweep.
+//
+// Marking uses the heap's mark stack only: an entry's children are pushed and
+// marked in turn, so the depth of the object graph never reaches the C++ stack.
+// Marks live in the pools' host-side maps (a header's mark word, which bytecode
+// may overwrite, only mirrors them).
+#include <cstdio>
+
+#include "GCArray.h"
+#include "Heap.h"
+
+namespace {
+
+constexpr TUint32 kHeaderBytes = HeapEntry::kHeaderBytes;
+
+}  // namespace
+
+template <class F>
+void VMHeap::marking(F pushRoots) {
+    try {
+        pushRoots();
+        drainMarkStack();
+    } catch (...) {
+        mMarkStack.clear();
+        clearMarks();
+        throw;
+    }
+}
+
+void VMHeap::markReference(TInt32 reference) {
+    marking([&] { mMarkStack.append(reference); });
+}
+
+void VMHeap::markArrayVariable(TInt32 arrayReference, bool referenceElements) {
+    marking([&] { pushArrayVariable(arrayReference, referenceElements); });
+}
+
+bool VMHeap::markConservatively(TInt32 word) {
+    HeapEntry* entry = belongsToPools(TInt32(VmWord(word) - kHeaderBytes));
+    if (!entry) return false;
+    Located e;
+    findEntryStart(entry->headerWord(), e);
+    if (e.pool->isSentinel(e.header) || e.pool->frees.test(e.bit)) return false;
+    markReference(entry->reference());
+    return true;
+}
+
+bool VMHeap::isMarked(TInt32 reference) const {
+    Located e = locateLive(reference, ErrorHandling::Runtime);
+    return e.pool->marks.test(e.bit);
+}
+
+void VMHeap::clearMarks() {
+    for (HeapPool* pool : mPools) {
+        pool->marks.forEachSet([pool](TUint32 bit) { HeapEntry::atHeader(pool->headerAt(bit))->mark = 0; });
+        pool->marks.clearAll();
+    }
+}
+
+void VMHeap::drainMarkStack() {
+    while (!mMarkStack.isEmpty()) {
+        TInt32 top = mMarkStack.size() - 1;
+        TInt32 reference = mMarkStack[top];
+        mMarkStack.remove(top);
+        if (reference) markEntry(reference);
+    }
+}
+
+TInt32 VMHeap::fieldOf(const Located& e, TInt64 index) {
+    if (index < 0 || index >= e.entry->size / 4) {
+        char detail[80];
+        std::snprintf(detail, sizeof detail, "field %lld outside heap entry %d", static_cast<long long>(index),
+                      e.entry->reference());
+        ErrorHandling::throwError(ErrorHandling::Runtime, detail);
+    }
+    return e.entry->words()[TInt32(index)];
+}
+
+void VMHeap::markEntry(TInt32 reference) {
+    Located e = locateLive(reference, ErrorHandling::VM);
+    if (e.pool->marks.test(e.bit)) return;
+    e.pool->marks.set(e.bit);
+    e.entry->mark = 1;
+    // A native object says itself what it refers to; the type rules read the
+    // words of plain entries only.
+    if (e.entry->gcData == kGcDataObject) {
+        objectAt(e.entry)->markChildren(mMarkStack);
+        return;
+    }
+    switch (e.entry->gcCode) {
+        case GC_CODE_CLASS_OBJECT:
+            pushClassFields(e);
+            break;
+        case GC_CODE_ARRAY_HOLDER:
+        case GC_CODE_OBJECT_ARRAY_HOLDER:
+            pushArrayVariable(fieldOf(e, 0), e.entry->gcCode == GC_CODE_OBJECT_ARRAY_HOLDER);
+            break;
+        case GC_CODE_POINTER_CELL:
+            mMarkStack.append(fieldOf(e, 0));
+            break;
+        case GC_CODE_BITMAP_HANDLE: {
+            TInt32 kind = fieldOf(e, 0);
+            if (kind != 1 && kind != 2) ErrorHandling::throwError(ErrorHandling::VM, "invalid bitmap handle kind");
+            mMarkStack.append(fieldOf(e, 1));
+            if (kind == 2) mMarkStack.append(fieldOf(e, 2));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void VMHeap::pushClassFields(const Located& e) {
+    TInt32 classNumber = fieldOf(e, 0);
+    if (classNumber < 0 || classNumber >= mReferenceOffsets.size())
+        ErrorHandling::throwError(ErrorHandling::InvalidArgument, "class number outside the class tables");
+    for (int offset : mReferenceOffsets[classNumber]) mMarkStack.append(fieldOf(e, offset));
+    // The tables' own indexing throws code 6 for a class they do not cover.
+    const Vec<int>& arrays = mArrayOffsets[classNumber];
+    const Vec<char>& flags = mArrayFlags[classNumber];
+    for (TInt32 i = 0; i < arrays.size(); ++i) {
+        fieldOf(e, TInt64(arrays[i]) + 1);  // both words of the variable lie in the object
+        pushArrayVariable(fieldOf(e, arrays[i]), flags[i] != 0);
+    }
+}
+
+void VMHeap::pushArrayVariable(TInt32 arrayReference, bool referenceElements) {
+    if (!arrayReference) return;
+    Located a = locateLive(arrayReference, ErrorHandling::VM);
+    GCArray* array = a.entry->gcData == kGcDataObject ? dynamic_cast<GCArray*>(objectAt(a.entry)) : nullptr;
+    if (!array) ErrorHandling::throwError(ErrorHandling::VM, "array variable does not refer to an array");
+    mMarkStack.append(arrayReference);
+    TInt32 count = array->elementCount();
+    if (count < 0) ErrorHandling::throwError(ErrorHandling::IndexOutOfBounds, "negative array element count");
+    TInt32 block = count ? array->elementBlock() : 0;
+    if (!block) return;
+    mMarkStack.append(block);
+    if (!referenceElements) return;
+    Located b = locateLive(block, ErrorHandling::VM);
+    if (b.entry->gcData != 0 || count > b.entry->size / 4)
+        ErrorHandling::throwError(ErrorHandling::Runtime, "array elements do not fit their block");
+    const TInt32* elements = b.entry->words();
+    for (TInt32 i = 0; i < count; ++i)
+        if (elements[i]) mMarkStack.append(elements[i]);
+}
+
+// ---- Collection and sweep
+
+void VMHeap::collect() {
+    // A collection asked for by a destructor during the sweep is the running one.
+    if (mCollecting) return;
+    mCollecting = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{mCollecting};
+    marking([&] {
+        for (ListPosition p = mRoots.first(); p; p = mRoots.next(p)) mMarkStack.append(mRoots.value(p));
+    });
+    sweep();
+}
+
+void VMHeap::collectFull() {
+    if (mCollector)
+        mCollector->collectGarbage();
+    else
+        collect();
+}
+
+void VMHeap::sweep() {
+    try {
+        sweepPools();
+    } catch (...) {
+        clearMarks();
+        throw;
+    }
+}
+
+void VMHeap::sweepPools() {
+    // Destructors first, while every entry they may refer to still exists: a
+    // destructor may free entries it owns (an array its element block).
+    Vec<TInt32> unreachable;
+    for (HeapPool* pool : mPools) {
+        if (!pool->native) continue;
+        checkSentinels(*pool);
+        for (VmWord header = pool->firstEntry(); header != pool->last;) {
+            Located e = walkEntry(*pool, header);
+            if (e.entry->gcData == kGcDataObject && !pool->frees.test(e.bit) && !pool->marks.test(e.bit))
+                unreachable.append(e.entry->reference());
+            header += HeapEntry::kOverhead + TUint32(e.entry->size);
+        }
+    }
+    for (TInt32 reference : unreachable) destroyIfUnreachable(reference);
+    // Then free. Pools added by destructors hold only new entries.
+    Vec<HeapPool*> pools(mPools);
+    for (HeapPool* pool : pools) sweepPool(*pool);
+}
+
+void VMHeap::destroyIfUnreachable(TInt32 reference) {
+    // An earlier destructor may have freed it or a newer entry taken its place.
+    Located e;
+    if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->frees.test(e.bit)) return;
+    checkLive(e);
+    if (e.entry->gcData == kGcDataObject && !e.pool->marks.test(e.bit) && !e.pool->roots.test(e.bit))
+        destroyObject(e.entry);
+}
+
+void VMHeap::sweepPool(HeapPool& pool) {
+    checkSentinels(pool);
+    for (VmWord header = pool.firstEntry(); header != pool.last;) {
+        Located e = walkEntry(pool, header);
+        HeapEntry* entry = e.entry;
+        if (!pool.frees.test(e.bit)) {
+            if (pool.marks.test(e.bit))
+                entry->mark = 0;
+            else if (!pool.roots.test(e.bit))  // rooted after marking, by a destructor
+                entry = release(e);
+        }
+        header = entry->headerWord() + HeapEntry::kOverhead + TUint32(entry->size);
+    }
+    pool.marks.clearAll();
+}
+
+void VMHeap::destroyAllObjects() {
+    // Destructors may free or even create entries: repeat until none is left.
+    try {
+        for (;;) {
+            Vec<TInt32> objects;
+            for (HeapPool* pool : mPools) {
+                if (!pool->native) continue;
+                for (VmWord header = pool->firstEntry(); header != pool->last;) {
+                    Located e = walkEntry(*pool, header);
+                    if (e.entry->gcData == kGcDataObject && !pool->frees.test(e.bit))
+                        objects.append(e.entry->reference());
+                    header += HeapEntry::kOverhead + TUint32(e.entry->size);
+                }
+            }
+            if (objects.isEmpty()) return;
+            for (TInt32 reference : objects) {
+                Located e;
+                if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->frees.test(e.bit)) continue;
+                checkLive(e);
+                if (e.entry->gcData == kGcDataObject) release(e);
+            }
+        }
+    } catch (const ErrorHandlingException&) {
+        // A heap that fails its checks is left as it is; its memory goes back regardless.
+    }
+}

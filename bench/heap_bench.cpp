@@ -1,0 +1,105 @@
+// VMHeap: allocation and free of small entries beside malloc/free and
+// calloc/free of the same sizes, and a full collection of a million objects.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "Heap.h"
+
+namespace {
+
+constexpr int kBatch = 1024;
+
+// Small request sizes (4 to 64 bytes) in a fixed pseudo-random order.
+const std::vector<TInt32>& sizes() {
+    static const std::vector<TInt32> list = [] {
+        std::mt19937 random(7);
+        std::vector<TInt32> v(kBatch);
+        for (TInt32& s : v) s = 4 + 4 * TInt32(random() % 16);
+        return v;
+    }();
+    return list;
+}
+
+// The order in which a batch is freed: as allocated (0) or shuffled (1).
+std::vector<int> freeOrder(int shuffled) {
+    std::vector<int> order(kBatch);
+    for (int i = 0; i < kBatch; ++i) order[i] = i;
+    if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    return order;
+}
+
+struct EmptyTables {
+    Vec<Vec<int>> references, arrays;
+    Vec<Vec<char>> flags;
+};
+
+void BM_HeapAllocFree(benchmark::State& state) {
+    EmptyTables t;
+    VMHeap heap(nullptr, t.references, t.arrays, t.flags);
+    const std::vector<TInt32>& size = sizes();
+    std::vector<int> order = freeOrder(int(state.range(0)));
+    std::vector<TInt32> refs(kBatch);
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) refs[i] = heap.allocate(size[i], 0, GC_CODE_WORDS);
+        for (int i : order) heap.free(refs[i]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_HeapAllocFree)->ArgName("shuffled")->Arg(0)->Arg(1);
+
+template <bool zeroed>
+void BM_SystemAllocFree(benchmark::State& state) {
+    const std::vector<TInt32>& size = sizes();
+    std::vector<int> order = freeOrder(int(state.range(0)));
+    std::vector<void*> blocks(kBatch);
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) blocks[i] = zeroed ? std::calloc(1, size[i]) : std::malloc(size[i]);
+        benchmark::DoNotOptimize(blocks.data());
+        for (int i : order) std::free(blocks[i]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK_TEMPLATE(BM_SystemAllocFree, false)->Name("BM_MallocFree")->ArgName("shuffled")->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_SystemAllocFree, true)->Name("BM_CallocFree")->ArgName("shuffled")->Arg(0)->Arg(1);
+
+// A full collection over a tree of a million class-typed objects (class
+// number, two child references, one plain word), all reachable from a root.
+void BM_FullCollection(benchmark::State& state) {
+    const TInt32 count = 1000000;
+    EmptyTables t;
+    Vec<int> fields;
+    fields << 1 << 2;
+    t.references.append(fields);
+    t.arrays.append(Vec<int>());
+    t.flags.append(Vec<char>());
+    VMHeap heap(nullptr, t.references, t.arrays, t.flags);
+    std::vector<TInt32> objects(count);
+    for (TInt32 i = 0; i < count; ++i) {
+        objects[i] = heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
+        if (i > 0) HeapEntry::ofReference(objects[(i - 1) / 2])->words()[1 + (i - 1) % 2] = objects[i];
+    }
+    heap.addRoot(objects[0]);
+    // Live bytes: every entry with its header and trailer.
+    const double liveMiB = double(count) * (16 + HeapEntry::kOverhead) / (1 << 20);
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        heap.collect();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (heap.liveEntryCount() != count) state.SkipWithError("live objects were collected");
+    state.counters["live_MiB"] = liveMiB;
+    state.counters["ms_per_MiB"] = seconds * 1000 / (double(state.iterations()) * liveMiB);
+}
+BENCHMARK(BM_FullCollection)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
