@@ -11,7 +11,9 @@ Vec<signed char> bytesOf(const char* text) {
     return v;
 }
 
-std::string textOf(const Vec<signed char>& v) { return std::string(reinterpret_cast<const char*>(v.data()), v.size()); }
+std::string textOf(const Vec<signed char>& v) {
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size());
+}
 
 class AppsFileIOTest : public FileFixture {};
 

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-
-#include <QDateTime>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <algorithm>
 #include <functional>
 #include <string>

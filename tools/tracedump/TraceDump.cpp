@@ -59,16 +59,26 @@ std::string timeText(TUint64 time, TUint64 unitsPerSecond) {
 
 const char* nodeName(TInt32 type) {
     switch (type) {
-        case TraceLog::BinaryType: return "binary";
-        case TraceLog::MethodCallType: return "method-call";
-        case TraceLog::MethodReturnType: return "method-return";
-        case TraceLog::GarbageCollectionType: return "garbage-collection";
-        case TraceLog::StopTraceType: return "stop-trace";
-        case TraceLog::StartTraceType: return "start-trace";
-        case TraceLog::MessageType: return "message";
-        case TraceLog::ExceptionThrownType: return "exception-thrown";
-        case TraceLog::ExceptionCaughtType: return "exception-caught";
-        default: return "unknown";
+        case TraceLog::BinaryType:
+            return "binary";
+        case TraceLog::MethodCallType:
+            return "method-call";
+        case TraceLog::MethodReturnType:
+            return "method-return";
+        case TraceLog::GarbageCollectionType:
+            return "garbage-collection";
+        case TraceLog::StopTraceType:
+            return "stop-trace";
+        case TraceLog::StartTraceType:
+            return "start-trace";
+        case TraceLog::MessageType:
+            return "message";
+        case TraceLog::ExceptionThrownType:
+            return "exception-thrown";
+        case TraceLog::ExceptionCaughtType:
+            return "exception-caught";
+        default:
+            return "unknown";
     }
 }
 
@@ -89,7 +99,8 @@ void printNode(std::ostream& out, const TraceLog::LogNode& node, TUint64 unitsPe
     out << timeText(node.time, unitsPerSecond) << ' ' << nodeName(node.typeCode()) << " a=" << node.a;
     if (auto* pair = dynamic_cast<const TraceLog::PairNode*>(&node)) out << " b=" << pair->b;
     if (auto* thrown = dynamic_cast<const TraceLog::ExceptionThrownNode*>(&node)) out << " c=" << thrown->c;
-    if (auto* entity = dynamic_cast<const TraceLog::EntityNode*>(&node)) out << " b=" << entity->b << " c=" << entity->c;
+    if (auto* entity = dynamic_cast<const TraceLog::EntityNode*>(&node))
+        out << " b=" << entity->b << " c=" << entity->c;
     if (auto* binary = dynamic_cast<const TraceLog::BinaryNode*>(&node)) {
         out << " text=" << quoted(binary->text.text) << " data[" << binary->data.bytes.size()
             << "]=" << hex(binary->data.bytes) << " d=" << binary->d << " e=" << binary->e;

@@ -4,7 +4,9 @@
 
 // ---- CAppsFileReader ----
 
-CAppsFileReader::~CAppsFileReader() { close(); }
+CAppsFileReader::~CAppsFileReader() {
+    close();
+}
 
 bool CAppsFileReader::open(const CAppsString& path) {
     close();
@@ -21,7 +23,9 @@ void CAppsFileReader::close() {
     mStream = nullptr;
 }
 
-bool CAppsFileReader::readBytes(void* buffer, TInt32 count) { return mStream && mStream->read(buffer, count); }
+bool CAppsFileReader::readBytes(void* buffer, TInt32 count) {
+    return mStream && mStream->read(buffer, count);
+}
 
 bool CAppsFileReader::readByte(TUint8& value) {
     if (!mStream) return false;
@@ -31,17 +35,25 @@ bool CAppsFileReader::readByte(TUint8& value) {
     return true;
 }
 
-TInt64 CAppsFileReader::length() { return mStream ? mStream->length() : 0; }
+TInt64 CAppsFileReader::length() {
+    return mStream ? mStream->length() : 0;
+}
 
-TInt64 CAppsFileReader::position() { return mStream ? mStream->position() : 0; }
+TInt64 CAppsFileReader::position() {
+    return mStream ? mStream->position() : 0;
+}
 
 bool CAppsFileReader::setPosition(TInt64 position) {
     return mStream && position >= 0 && mStream->setPosition(position);
 }
 
-bool CAppsFileReader::skip(TInt64 count) { return mStream && setPosition(position() + count); }
+bool CAppsFileReader::skip(TInt64 count) {
+    return mStream && setPosition(position() + count);
+}
 
-bool CAppsFileReader::isAtEnd() { return !mStream || mStream->isEof(); }
+bool CAppsFileReader::isAtEnd() {
+    return !mStream || mStream->isEof();
+}
 
 bool CAppsFileReader::appendToVector(Vec<signed char>& bytes, TInt32 count) {
     if (!isOpen()) return false;
@@ -74,7 +86,9 @@ bool CAppsFileReader::readString(CAppsString& target, TInt32 count) {
 
 // ---- CAppsFileWriter ----
 
-CAppsFileWriter::~CAppsFileWriter() { close(); }
+CAppsFileWriter::~CAppsFileWriter() {
+    close();
+}
 
 bool CAppsFileWriter::open(const CAppsString& path) {
     close();
@@ -90,14 +104,18 @@ void CAppsFileWriter::close() {
     mStream = nullptr;
 }
 
-bool CAppsFileWriter::flush() { return mStream && mStream->flush(); }
+bool CAppsFileWriter::flush() {
+    return mStream && mStream->flush();
+}
 
 bool CAppsFileWriter::writeByteBufferToFile(const void* buffer, TInt32 aNumberOfBytes) {
     MCB_ASSERT(aNumberOfBytes >= 0);
     return mStream && mStream->write(buffer, aNumberOfBytes);
 }
 
-bool CAppsFileWriter::writeByte(TInt32 value) { return mStream && mStream->writeByte(value & 0xff); }
+bool CAppsFileWriter::writeByte(TInt32 value) {
+    return mStream && mStream->writeByte(value & 0xff);
+}
 
 bool CAppsFileWriter::writeVectorPart(const Vec<signed char>& bytes, TInt32 start, TInt32 count) {
     if (!mStream) return false;

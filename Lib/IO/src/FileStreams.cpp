@@ -30,7 +30,9 @@ QFile* openDevice(const CAppsString& path, QIODevice::OpenMode mode) {
 
 }  // namespace
 
-FileInputStream::~FileInputStream() { release(mDevice, mOpen); }
+FileInputStream::~FileInputStream() {
+    release(mDevice, mOpen);
+}
 
 bool FileInputStream::open(const CAppsString& path) {
     release(mDevice, mOpen);
@@ -86,11 +88,17 @@ bool FileInputStream::setPosition(TInt64 position) {
     return mDevice->seek(position);
 }
 
-bool FileInputStream::isEof() { return !mDevice || mDevice->atEnd(); }
+bool FileInputStream::isEof() {
+    return !mDevice || mDevice->atEnd();
+}
 
-void FileInputStream::close() { release(mDevice, mOpen); }
+void FileInputStream::close() {
+    release(mDevice, mOpen);
+}
 
-FileOutputStream::~FileOutputStream() { release(mDevice, mOpen); }
+FileOutputStream::~FileOutputStream() {
+    release(mDevice, mOpen);
+}
 
 bool FileOutputStream::open(const CAppsString& path) {
     release(mDevice, mOpen);
@@ -154,7 +162,9 @@ bool FileOutputStream::setPosition(TInt64 position) {
     return mDevice->seek(position);
 }
 
-void FileOutputStream::close() { release(mDevice, mOpen); }
+void FileOutputStream::close() {
+    release(mDevice, mOpen);
+}
 
 bool FileOutputStream::flush() {
     if (!mOpen || !mDevice->flush()) {

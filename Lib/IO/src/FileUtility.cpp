@@ -18,12 +18,18 @@ namespace {
 const TUint16 kSlash = '/';
 const TUint16 kBackslash = '\\';
 
-QString toQ(const CAppsString& path) { return FileUtility::convertSeparators(path).toQString(); }
+QString toQ(const CAppsString& path) {
+    return FileUtility::convertSeparators(path).toQString();
+}
 
 // Non-empty and absolute: the paths the file-system operations accept.
-bool isUsable(const CAppsString& path) { return !path.isEmpty() && !FileUtility::isRelative(path); }
+bool isUsable(const CAppsString& path) {
+    return !path.isEmpty() && !FileUtility::isRelative(path);
+}
 
-bool startsWithDot(const CAppsString& name) { return !name.isEmpty() && name[0] == '.'; }
+bool startsWithDot(const CAppsString& name) {
+    return !name.isEmpty() && name[0] == '.';
+}
 
 // `path` cleaned and with symbolic links resolved as far as it exists, so that
 // two spellings of one place compare equal.
@@ -89,7 +95,9 @@ CAppsString FileUtility::join(const CAppsString& directory, const CAppsString& n
     return result;
 }
 
-bool FileUtility::isRelative(const CAppsString& path) { return QFileInfo(toQ(path)).isRelative(); }
+bool FileUtility::isRelative(const CAppsString& path) {
+    return QFileInfo(toQ(path)).isRelative();
+}
 
 bool FileUtility::getFileListing(const CAppsString& directory, Vec<CAppsString>& names, bool skipDotNames) {
     if (!isUsable(directory)) return false;
@@ -123,13 +131,17 @@ bool FileUtility::getSubdirectoryListing(const CAppsString& directory, Vec<CApps
     return true;
 }
 
-bool FileUtility::fileExists(const CAppsString& path) { return isUsable(path) && QFile::exists(toQ(path)); }
+bool FileUtility::fileExists(const CAppsString& path) {
+    return isUsable(path) && QFile::exists(toQ(path));
+}
 
 bool FileUtility::isReadOnly(const CAppsString& path) {
     return fileExists(path) && !QFileInfo(toQ(path)).isWritable();
 }
 
-bool FileUtility::directoryExists(const CAppsString& path) { return isUsable(path) && QDir(toQ(path)).exists(); }
+bool FileUtility::directoryExists(const CAppsString& path) {
+    return isUsable(path) && QDir(toQ(path)).exists();
+}
 
 bool FileUtility::fileSize(const CAppsString& path, TInt64& size) {
     if (!isUsable(path)) return false;
@@ -154,13 +166,17 @@ bool FileUtility::makeReadOnly(const CAppsString& path) {
     if (!isUsable(path)) return false;
     QFileInfo info(toQ(path));
     if (!info.exists() || !info.isFile()) return false;
-    return QFile::setPermissions(info.filePath(), QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup |
-                                                      QFile::ReadOther);
+    return QFile::setPermissions(info.filePath(),
+                                 QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther);
 }
 
-bool FileUtility::deleteFile(const CAppsString& path) { return isUsable(path) && QFile::remove(toQ(path)); }
+bool FileUtility::deleteFile(const CAppsString& path) {
+    return isUsable(path) && QFile::remove(toQ(path));
+}
 
-bool FileUtility::createDirectory(const CAppsString& path) { return isUsable(path) && QDir().mkpath(toQ(path)); }
+bool FileUtility::createDirectory(const CAppsString& path) {
+    return isUsable(path) && QDir().mkpath(toQ(path));
+}
 
 bool FileUtility::createSubdirectory(const CAppsString& base, const CAppsString& relative) {
     if (!isUsable(base) || relative.isEmpty() || !isRelative(relative)) return false;

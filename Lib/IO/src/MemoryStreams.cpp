@@ -4,9 +4,13 @@
 
 namespace VANTEL {
 
-MemoryInputStream::MemoryInputStream() { mOpen = true; }
+MemoryInputStream::MemoryInputStream() {
+    mOpen = true;
+}
 
-MemoryInputStream::MemoryInputStream(const Vec<signed char>& bytes) { setContents(bytes); }
+MemoryInputStream::MemoryInputStream(const Vec<signed char>& bytes) {
+    setContents(bytes);
+}
 
 TInt32 MemoryInputStream::readByte() {
     if (mPosition >= mBuffer.size()) {
@@ -52,14 +56,18 @@ void MemoryInputStream::setContents(const Vec<signed char>& bytes) {
     mOpen = true;
 }
 
-MemoryOutputStream::MemoryOutputStream() : mTarget(new Vec<signed char>()), mOwnsTarget(true) { mOpen = true; }
+MemoryOutputStream::MemoryOutputStream() : mTarget(new Vec<signed char>()), mOwnsTarget(true) {
+    mOpen = true;
+}
 
 MemoryOutputStream::MemoryOutputStream(Vec<signed char>* target) : mTarget(target), mOwnsTarget(false) {
     MCB_ASSERT(target);
     mOpen = true;
 }
 
-MemoryOutputStream::~MemoryOutputStream() { close(); }
+MemoryOutputStream::~MemoryOutputStream() {
+    close();
+}
 
 bool MemoryOutputStream::writeByte(TInt32 value) {
     if (!mOpen || mPosition > mTarget->size()) {

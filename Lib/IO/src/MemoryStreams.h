@@ -35,7 +35,7 @@ private:
 // Writes into a byte vector: the caller's, or one the stream owns.
 class MemoryOutputStream : public OutputStream {
 public:
-    MemoryOutputStream();                                // owns a new empty vector
+    MemoryOutputStream();                                   // owns a new empty vector
     explicit MemoryOutputStream(Vec<signed char>* target);  // writes into the caller's vector
     ~MemoryOutputStream() override;
     MemoryOutputStream(const MemoryOutputStream&) = delete;

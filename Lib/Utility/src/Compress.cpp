@@ -65,7 +65,9 @@ int stepIntoVector(ZStream& z, Vec<signed char>& output, Step step, bool& filled
     return ret;
 }
 
-bool isDataFault(int ret) { return ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR; }
+bool isDataFault(int ret) {
+    return ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR;
+}
 
 }  // namespace
 
@@ -78,7 +80,8 @@ bool ZLib::compress(const Vec<signed char>& input, Vec<signed char>& output, int
     int ret;
     bool filled, room;
     do {
-        ret = stepIntoVector(z, output, [](z_stream* s) { return deflate(s, Z_FINISH); }, filled, room);
+        ret = stepIntoVector(
+            z, output, [](z_stream* s) { return deflate(s, Z_FINISH); }, filled, room);
         if (!room) return false;
         MCB_ASSERT(ret != (-2));
     } while (filled);
@@ -95,7 +98,8 @@ bool ZLib::unCompress(const Vec<signed char>& input, Vec<signed char>& output) {
     z.setInput(input.data(), input.size());
     for (;;) {
         bool filled, room;
-        int ret = stepIntoVector(z, output, [](z_stream* s) { return inflate(s, Z_NO_FLUSH); }, filled, room);
+        int ret = stepIntoVector(
+            z, output, [](z_stream* s) { return inflate(s, Z_NO_FLUSH); }, filled, room);
         MCB_ASSERT(ret != (-2));
         if (!room || isDataFault(ret)) return false;
         if (ret == Z_STREAM_END) return true;

@@ -32,7 +32,9 @@ void TraceEncoder::node(const TraceLog::NodeBase& node) {
 
 namespace TraceDecode {
 
-void fail(const CAppsString& text) { throw TraceLog::ReadFailure{text}; }
+void fail(const CAppsString& text) {
+    throw TraceLog::ReadFailure{text};
+}
 
 namespace {
 TUint64 bigEndian(CAppsFileReader& reader, TInt32 count) {
@@ -44,10 +46,18 @@ TUint64 bigEndian(CAppsFileReader& reader, TInt32 count) {
 }
 }  // namespace
 
-TUint8 u8(CAppsFileReader& reader) { return TUint8(bigEndian(reader, 1)); }
-TUint16 u16(CAppsFileReader& reader) { return TUint16(bigEndian(reader, 2)); }
-TUint32 u32(CAppsFileReader& reader) { return TUint32(bigEndian(reader, 4)); }
-TUint64 u64(CAppsFileReader& reader) { return bigEndian(reader, 8); }
+TUint8 u8(CAppsFileReader& reader) {
+    return TUint8(bigEndian(reader, 1));
+}
+TUint16 u16(CAppsFileReader& reader) {
+    return TUint16(bigEndian(reader, 2));
+}
+TUint32 u32(CAppsFileReader& reader) {
+    return TUint32(bigEndian(reader, 4));
+}
+TUint64 u64(CAppsFileReader& reader) {
+    return bigEndian(reader, 8);
+}
 
 }  // namespace TraceDecode
 

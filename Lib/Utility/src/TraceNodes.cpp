@@ -45,7 +45,9 @@ void TraceLog::DataNode::read(CAppsFileReader& reader, TInt32 payloadLength) {
     bytes = std::move(read);
 }
 
-void TraceLog::DataNode::write(TraceEncoder& out) const { out.raw(bytes.data(), bytes.size()); }
+void TraceLog::DataNode::write(TraceEncoder& out) const {
+    out.raw(bytes.data(), bytes.size());
+}
 
 void TraceLog::HeaderNode::read(CAppsFileReader& reader, TInt32) {
     version = u8(reader);

@@ -50,7 +50,9 @@ void readPayload(CAppsFileReader& reader, TraceLog::NodeBase& node, TInt32 lengt
 
 }  // namespace
 
-TraceLog::~TraceLog() { clearNodes(); }
+TraceLog::~TraceLog() {
+    clearNodes();
+}
 
 // ---- Writing ----
 
@@ -167,16 +169,26 @@ void TraceLog::readNode(CAppsFileReader& reader, NodeBase& node) {
 
 TraceLog::LogNode* TraceLog::newLogNode(TInt32 type) {
     switch (type) {
-        case BinaryType: return new BinaryNode;
-        case MethodCallType: return new MethodCallNode;
-        case MethodReturnType: return new MethodReturnNode;
-        case GarbageCollectionType: return new GarbageCollectionNode;
-        case StopTraceType: return new StopTraceNode;
-        case StartTraceType: return new StartTraceNode;
-        case MessageType: return new MessageNode;
-        case ExceptionThrownType: return new ExceptionThrownNode;
-        case ExceptionCaughtType: return new ExceptionCaughtNode;
-        default: return nullptr;
+        case BinaryType:
+            return new BinaryNode;
+        case MethodCallType:
+            return new MethodCallNode;
+        case MethodReturnType:
+            return new MethodReturnNode;
+        case GarbageCollectionType:
+            return new GarbageCollectionNode;
+        case StopTraceType:
+            return new StopTraceNode;
+        case StartTraceType:
+            return new StartTraceNode;
+        case MessageType:
+            return new MessageNode;
+        case ExceptionThrownType:
+            return new ExceptionThrownNode;
+        case ExceptionCaughtType:
+            return new ExceptionCaughtNode;
+        default:
+            return nullptr;
     }
 }
 

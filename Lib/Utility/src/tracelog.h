@@ -186,8 +186,8 @@ public:
     // and writes the header with the current local date and time. Failures
     // throw ErrorHandlingException code 7, as do the node writers below.
     void create(const CAppsString& path);
-    void writeBinary(TUint32 a, TUint32 b, TUint64 c, const CAppsString& text, const Vec<signed char>& data,
-                     TUint32 d, TUint32 e);
+    void writeBinary(TUint32 a, TUint32 b, TUint64 c, const CAppsString& text, const Vec<signed char>& data, TUint32 d,
+                     TUint32 e);
     void writeMethodCall(TUint32 a, TUint32 b);
     void writeMethodReturn(TUint32 a);
     void writeGarbageCollection(TUint32 a, TUint32 b, TUint64 c);
