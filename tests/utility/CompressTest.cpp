@@ -17,12 +17,15 @@ Vec<signed char> toVec(const QByteArray& bytes) {
     return v;
 }
 
-QByteArray toBytes(const Vec<signed char>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), v.size()); }
+QByteArray toBytes(const Vec<signed char>& v) {
+    return QByteArray(reinterpret_cast<const char*>(v.data()), v.size());
+}
 
 // The text make_zlib_fixtures.py compresses.
 QByteArray linesText() {
     QByteArray text;
-    for (int i = 0; i < 5000; ++i) text += QByteArray("line ") + QByteArray::number(i) + ": the quick brown fox jumps over the lazy dog\n";
+    for (int i = 0; i < 5000; ++i)
+        text += QByteArray("line ") + QByteArray::number(i) + ": the quick brown fox jumps over the lazy dog\n";
     return text;
 }
 

@@ -161,7 +161,8 @@ TEST_F(TraceLogTest, ReadErrorsNameThePositionAndTheReason) {
     const Case cases[] = {
         {"empty file", QByteArray(), "Error while reading location: 0unexpected end of file"},
         {"cut header", head.left(40), "Error while reading location: 5invalid length: 73"},
-        {"wrong header type", Bytes().node(7, 0).data, "Error while reading location: 1invalid type (expecting type: 5) 7"},
+        {"wrong header type", Bytes().node(7, 0).data,
+         "Error while reading location: 1invalid type (expecting type: 5) 7"},
         {"unknown node type", head + Bytes().node(7, 0).data, "Error while reading location: 79Invalid type: 7"},
         {"header type after the header", head + head, "Error while reading location: 79Invalid type: 5"},
         {"shorter node", head + Bytes().node(102, 12).u64(1).u32(2).u32(3).data,
