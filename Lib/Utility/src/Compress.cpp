@@ -11,8 +11,10 @@
 
 namespace {
 
-// Output window handed to each deflate and inflate call.
+// Smallest output window handed to a deflate or inflate call.
 constexpr TInt32 kWindow = 2048;
+// Largest output a Vec can hold.
+constexpr TInt32 kMaxOutput = 0x7fffffff;
 
 static_assert(Z_STREAM_ERROR == (-2) && Z_STREAM_END == 1, "assertion texts name zlib's values");
 
@@ -47,22 +49,31 @@ private:
     bool mStarted = false;
 };
 
-// Runs `step` (deflate or inflate) into a window at the end of `output` and
-// keeps what it produced. Returns zlib's result; `filled` tells whether the
-// whole window was used. False in `room` when the output cannot grow further.
+// Runs `step` (deflate or inflate) with the free end of `output` as its
+// output window, at least kWindow bytes, and keeps what it produced. Returns
+// zlib's result; `filled` tells whether the whole window was used, `room`
+// whether the output could grow that far. The output doubles when it runs
+// out of space, so a large result is copied only a few times.
 template <typename Step>
 int stepIntoVector(ZStream& z, Vec<signed char>& output, Step step, bool& filled, bool& room) {
-    TInt32 size = output.size();
-    room = size <= 0x7fffffff - kWindow;
+    const TInt32 size = output.size();
+    room = size <= kMaxOutput - kWindow;
     if (!room) return Z_MEM_ERROR;
-    if (output.capacity() - size < kWindow) output.reserve(std::max(size + kWindow, (5 * size) / 4 + 8));
-    output.resize(size + kWindow);
+    if (output.capacity() - size < kWindow)
+        output.reserve(TInt32(std::min<TInt64>(TInt64(size) * 2 + kWindow, kMaxOutput)));
+    const TInt32 window = output.capacity() - size;
+    output.resize(size + window);
     z.stream.next_out = reinterpret_cast<Bytef*>(output.data() + size);
-    z.stream.avail_out = kWindow;
+    z.stream.avail_out = uInt(window);
     int ret = step(&z.stream);
-    output.resize(size + kWindow - TInt32(z.stream.avail_out));
+    output.resize(size + window - TInt32(z.stream.avail_out));
     filled = z.stream.avail_out == 0;
     return ret;
+}
+
+// Gives back the room reserved for a result that turned out much smaller.
+void releaseSlack(Vec<signed char>& output) {
+    if (output.capacity() > 2 * TInt64(output.size()) + (64 << 10)) output.reserve(output.size());
 }
 
 bool isDataFault(int ret) {
@@ -96,13 +107,19 @@ bool ZLib::unCompress(const Vec<signed char>& input, Vec<signed char>& output) {
     ZStream z(ZStream::Inflate);
     if (!z.start()) return false;
     z.setInput(input.data(), input.size());
+    // Deflate typically shrinks data to a third or a quarter: room for four
+    // times the input usually saves every regrowth.
+    output.reserve(TInt32(std::min<TInt64>(TInt64(input.size()) * 4 + kWindow, kMaxOutput)));
     for (;;) {
         bool filled, room;
         int ret = stepIntoVector(
             z, output, [](z_stream* s) { return inflate(s, Z_NO_FLUSH); }, filled, room);
         MCB_ASSERT(ret != (-2));
         if (!room || isDataFault(ret)) return false;
-        if (ret == Z_STREAM_END) return true;
+        if (ret == Z_STREAM_END) {
+            releaseSlack(output);
+            return true;
+        }
         // With room left in the window, inflate stops early only when the
         // input is used up: the stream was cut before its end.
         if (!filled || ret == Z_BUF_ERROR) return false;
