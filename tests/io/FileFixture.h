@@ -1,23 +1,36 @@
 #pragma once
 // A temporary directory for file tests, with helpers that use Qt directly so
 // that the code under test does not check itself.
+//
+// The directory comes from mkdtemp rather than QTemporaryDir: after a
+// QTemporaryDir, the error record that a thrown runtime error leaves in Qt
+// thread storage is no longer freed at exit, and LeakSanitizer reports it.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <cstdlib>
 
 #include "CAppsString.h"
 
 class FileFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(mDir.isValid()); }
+    void SetUp() override {
+        QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/mcb-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        mRoot = QString::fromLocal8Bit(pattern);
+    }
+    void TearDown() override {
+        if (mRoot.isEmpty()) return;
+        restoreWritePermissions(mRoot);
+        QDir(mRoot).removeRecursively();
+    }
 
-    QString qpath(const QString& relative) const { return mDir.filePath(relative); }
+    QString qpath(const QString& relative) const { return QDir(mRoot).filePath(relative); }
     CAppsString path(const QString& relative) const { return CAppsString::fromQString(qpath(relative)); }
-    CAppsString root() const { return CAppsString::fromQString(mDir.path()); }
+    CAppsString root() const { return CAppsString::fromQString(mRoot); }
 
     void writeFile(const QString& relative, const QByteArray& contents) const {
         QString target = qpath(relative);
@@ -40,5 +53,14 @@ protected:
     }
 
 private:
-    QTemporaryDir mDir;
+    // Files made read-only by a test must not stop the clean-up.
+    static void restoreWritePermissions(const QString& directory) {
+        for (const QFileInfo& entry :
+             QDir(directory).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+            QFile::setPermissions(entry.filePath(), entry.permissions() | QFile::WriteOwner);
+            if (entry.isDir()) restoreWritePermissions(entry.filePath());
+        }
+    }
+
+    QString mRoot;
 };
