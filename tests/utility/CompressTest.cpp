@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <QByteArray>
@@ -143,6 +144,12 @@ TEST(ZLibBuffers, CorruptInputFails) {
 
 // ---- File to file ----
 
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 class ZLibFiles : public FileFixture {
 protected:
     // Writes a file of `prefix` junk bytes followed by `stream`, and opens a
@@ -179,6 +186,37 @@ TEST_F(ZLibFiles, ExpandsFarBeyondTheChunkSize) {
     prepare(toBytes(stream));
     ASSERT_TRUE(ZLib::unCompress(reader, writer, stream.size(), 4096));
     EXPECT_EQ(output(), zeros);
+}
+
+TEST_F(ZLibFiles, MemoryStaysBoundedWhateverTheOutputSize) {
+    // 64 MiB of zeros, deflated piecewise straight into the input file.
+    constexpr int kOutput = 64 << 20;
+    {
+        QFile in(qpath("in"));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        z_stream z{};
+        ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+        QByteArray zeros(1 << 20, '\0'), out(1 << 16, '\0');
+        for (int fed = 0; fed < kOutput; fed += zeros.size()) {
+            z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+            z.avail_in = uInt(zeros.size());
+            const int flush = fed + zeros.size() == kOutput ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = uInt(out.size());
+                deflate(&z, flush);
+                in.write(out.constData(), out.size() - int(z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+    }
+    ASSERT_TRUE(reader.open(path("in")));
+    ASSERT_TRUE(writer.open(path("out")));
+    const long peakBefore = peakResidentKiB();
+    ASSERT_TRUE(ZLib::unCompress(reader, writer, TInt32(reader.length()), 4096));
+    writer.close();
+    EXPECT_LT(peakResidentKiB() - peakBefore, 16 * 1024);  // a quarter of the output at most
+    EXPECT_EQ(QFileInfo(qpath("out")).size(), kOutput);
 }
 
 TEST_F(ZLibFiles, RefusesBadArguments) {
