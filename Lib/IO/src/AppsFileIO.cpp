@@ -1,6 +1,17 @@
 #include "AppsFileIO.h"
 
-#include <new>
+namespace {
+
+// Replaces `stream` with a new one opened on `path`; null when that fails.
+template <typename Stream>
+bool openStream(std::unique_ptr<Stream>& stream, const CAppsString& path) {
+    stream.reset(new Stream());
+    if (stream->open(path)) return true;
+    stream.reset();
+    return false;
+}
+
+}  // namespace
 
 // ---- CAppsFileReader ----
 
@@ -11,16 +22,7 @@ CAppsFileReader::~CAppsFileReader() {
 bool CAppsFileReader::open(const CAppsString& path) {
     close();
     mPath = path;
-    if (path.isEmpty()) return false;
-    mStream = new VANTEL::FileInputStream();
-    if (mStream->open(path)) return true;
-    close();
-    return false;
-}
-
-void CAppsFileReader::close() {
-    delete mStream;
-    mStream = nullptr;
+    return !path.isEmpty() && openStream(mStream, path);
 }
 
 bool CAppsFileReader::readBytes(void* buffer, TInt32 count) {
@@ -93,15 +95,7 @@ CAppsFileWriter::~CAppsFileWriter() {
 bool CAppsFileWriter::open(const CAppsString& path) {
     close();
     mPath = path;
-    mStream = new VANTEL::FileOutputStream();
-    if (mStream->open(path)) return true;
-    close();
-    return false;
-}
-
-void CAppsFileWriter::close() {
-    delete mStream;
-    mStream = nullptr;
+    return openStream(mStream, path);
 }
 
 bool CAppsFileWriter::flush() {

@@ -2,6 +2,8 @@
 // Byte-level file reader and writer, heap objects that own one file stream.
 // Every operation reports failure by its result (false or 0) and does nothing
 // when no file is open.
+#include <memory>
+
 #include "CAppsString.h"
 #include "FileStreams.h"
 #include "GCObject.h"
@@ -18,7 +20,7 @@ public:
     // relative path leaves the reader closed.
     bool open(const CAppsString& path);
     bool isOpen() const { return mStream && mStream->isOpen(); }
-    void close();
+    void close() { mStream.reset(); }
     const CAppsString& path() const { return mPath; }
 
     // True only when exactly `count` bytes were read.
@@ -40,7 +42,7 @@ public:
 
 private:
     CAppsString mPath;
-    VANTEL::FileInputStream* mStream = nullptr;
+    std::unique_ptr<VANTEL::FileInputStream> mStream;  // null while closed
 };
 
 class CAppsFileWriter : public GCObject {
@@ -54,7 +56,7 @@ public:
     // directory; relative paths are refused. There is no append mode.
     bool open(const CAppsString& path);
     bool isOpen() const { return mStream && mStream->isOpen(); }
-    void close();
+    void close() { mStream.reset(); }
     bool flush();
     const CAppsString& path() const { return mPath; }
 
@@ -71,5 +73,5 @@ public:
 
 private:
     CAppsString mPath;
-    VANTEL::FileOutputStream* mStream = nullptr;
+    std::unique_ptr<VANTEL::FileOutputStream> mStream;  // null while closed
 };

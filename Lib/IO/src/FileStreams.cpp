@@ -28,6 +28,33 @@ QFile* openDevice(const CAppsString& path, QIODevice::OpenMode mode) {
     return nullptr;
 }
 
+// Length, position and seek work alike in both directions; a closed stream
+// reports the failure through its own onError.
+TInt64 deviceLength(Stream& stream, QFile* device) {
+    if (!device) {
+        stream.onError();
+        return 0;
+    }
+    return device->size();
+}
+
+TInt64 devicePosition(Stream& stream, QFile* device) {
+    if (!device) {
+        stream.onError();
+        return 0;
+    }
+    return device->pos();
+}
+
+// Positions from 0 up to the file size.
+bool seekDevice(Stream& stream, QFile* device, TInt64 position) {
+    if (!device || position < 0 || position > device->size()) {
+        stream.onError();
+        return false;
+    }
+    return device->seek(position);
+}
+
 }  // namespace
 
 FileInputStream::~FileInputStream() {
@@ -65,27 +92,15 @@ bool FileInputStream::read(void* buffer, TInt32 count) {
 }
 
 TInt64 FileInputStream::length() {
-    if (!mOpen) {
-        onError();
-        return 0;
-    }
-    return mDevice->size();
+    return deviceLength(*this, mDevice);
 }
 
 TInt64 FileInputStream::position() {
-    if (!mOpen) {
-        onError();
-        return 0;
-    }
-    return mDevice->pos();
+    return devicePosition(*this, mDevice);
 }
 
 bool FileInputStream::setPosition(TInt64 position) {
-    if (!mOpen || position < 0 || position > mDevice->size()) {
-        onError();
-        return false;
-    }
-    return mDevice->seek(position);
+    return seekDevice(*this, mDevice, position);
 }
 
 bool FileInputStream::isEof() {
@@ -139,27 +154,15 @@ bool FileOutputStream::write(const void* buffer, TInt32 count) {
 }
 
 TInt64 FileOutputStream::length() {
-    if (!mOpen) {
-        onError();
-        return 0;
-    }
-    return mDevice->size();
+    return deviceLength(*this, mDevice);
 }
 
 TInt64 FileOutputStream::position() {
-    if (!mOpen) {
-        onError();
-        return 0;
-    }
-    return mDevice->pos();
+    return devicePosition(*this, mDevice);
 }
 
 bool FileOutputStream::setPosition(TInt64 position) {
-    if (!mOpen || position < 0 || position > mDevice->size()) {
-        onError();
-        return false;
-    }
-    return mDevice->seek(position);
+    return seekDevice(*this, mDevice, position);
 }
 
 void FileOutputStream::close() {

@@ -90,6 +90,13 @@ void TraceLog::writeLogNode(Node& node, TUint32 a) {
     writeNode(node);
 }
 
+template <typename Node>
+void TraceLog::writePairNode(TUint32 a, TUint32 b) {
+    Node node;
+    node.b = b;
+    writeLogNode(node, a);
+}
+
 void TraceLog::writeBinary(TUint32 a, TUint32 b, TUint64 c, const CAppsString& text, const Vec<signed char>& data,
                            TUint32 d, TUint32 e) {
     BinaryNode node;
@@ -103,9 +110,7 @@ void TraceLog::writeBinary(TUint32 a, TUint32 b, TUint64 c, const CAppsString& t
 }
 
 void TraceLog::writeMethodCall(TUint32 a, TUint32 b) {
-    MethodCallNode node;
-    node.b = b;
-    writeLogNode(node, a);
+    writePairNode<MethodCallNode>(a, b);
 }
 
 void TraceLog::writeMethodReturn(TUint32 a) {
@@ -126,9 +131,7 @@ void TraceLog::writeStopTrace(TUint32 a) {
 }
 
 void TraceLog::writeStartTrace(TUint32 a, TUint32 b) {
-    StartTraceNode node;
-    node.b = b;
-    writeLogNode(node, a);
+    writePairNode<StartTraceNode>(a, b);
 }
 
 void TraceLog::writeMessage(TUint32 a, const CAppsString& text) {
@@ -145,9 +148,7 @@ void TraceLog::writeExceptionThrown(TUint32 a, TUint32 b, TUint32 c) {
 }
 
 void TraceLog::writeExceptionCaught(TUint32 a, TUint32 b) {
-    ExceptionCaughtNode node;
-    node.b = b;
-    writeLogNode(node, a);
+    writePairNode<ExceptionCaughtNode>(a, b);
 }
 
 // ---- Reading ----

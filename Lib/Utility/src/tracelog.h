@@ -218,6 +218,8 @@ private:
     void writeNode(const NodeBase& node);
     template <typename Node>
     void writeLogNode(Node& node, TUint32 a);
+    template <typename Node>
+    void writePairNode(TUint32 a, TUint32 b);
     void clearNodes();
 
     CAppsFileWriter mWriter;
