@@ -250,12 +250,15 @@ TEST_F(ZLibFiles, TruncatedOrCorruptStreamsFail) {
 }
 
 TEST_F(ZLibFiles, AFailedWriteIsAFailure) {
-    Vec<signed char> stream;
-    ASSERT_TRUE(ZLib::compress(toVec(QByteArray(4 << 20, 'z')), stream, 6));
-    writeFile("in", toBytes(stream));
-    ASSERT_TRUE(reader.open(path("in")));
-    ASSERT_TRUE(writer.open(CAppsString("/dev/full")));
-    EXPECT_FALSE(ZLib::unCompress(reader, writer, stream.size(), 4096));
+    // Large output fails while it is written, small output when it is flushed.
+    for (int size : {4 << 20, 10}) {
+        Vec<signed char> stream;
+        ASSERT_TRUE(ZLib::compress(toVec(QByteArray(size, 'z')), stream, 6));
+        writeFile("in", toBytes(stream));
+        ASSERT_TRUE(reader.open(path("in")));
+        ASSERT_TRUE(writer.open(CAppsString("/dev/full")));
+        EXPECT_FALSE(ZLib::unCompress(reader, writer, stream.size(), 4096)) << size;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace {
 constexpr TInt32 kWindow = 2048;
 // Largest output a Vec can hold.
 constexpr TInt32 kMaxOutput = 0x7fffffff;
+// Largest room reserved before the size of a decompressed result is known.
+constexpr TInt32 kLargestEstimate = 256 << 20;
 
 static_assert(Z_STREAM_ERROR == (-2) && Z_STREAM_END == 1, "assertion texts name zlib's values");
 
@@ -108,8 +110,9 @@ bool ZLib::unCompress(const Vec<signed char>& input, Vec<signed char>& output) {
     if (!z.start()) return false;
     z.setInput(input.data(), input.size());
     // Deflate typically shrinks data to a third or a quarter: room for four
-    // times the input usually saves every regrowth.
-    output.reserve(TInt32(std::min<TInt64>(TInt64(input.size()) * 4 + kWindow, kMaxOutput)));
+    // times the input usually saves every regrowth. Beyond kLargestEstimate
+    // the output grows as it fills.
+    output.reserve(TInt32(std::min<TInt64>(TInt64(input.size()) * 4 + kWindow, kLargestEstimate)));
     for (;;) {
         bool filled, room;
         int ret = stepIntoVector(
@@ -153,7 +156,8 @@ bool ZLib::unCompress(CAppsFileReader& reader, CAppsFileWriter& writer, int comp
             if (isDataFault(ret)) return false;
             TInt32 produced = chunkSize - TInt32(z.stream.avail_out);
             if (!writer.writeByteBufferToFile(out.get(), produced)) return false;
-            if (ret == Z_STREAM_END) return true;
+            // Buffered bytes that cannot be written are a failure too.
+            if (ret == Z_STREAM_END) return writer.flush();
             // Z_BUF_ERROR here only means this chunk is used up.
         } while (z.stream.avail_out == 0 && ret != Z_BUF_ERROR);
     }
