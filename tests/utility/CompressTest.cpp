@@ -77,6 +77,28 @@ TEST(ZLibBuffers, EmptyInputGivesEmptyOutput) {
     EXPECT_EQ(output.size(), 0);
 }
 
+// Counts the buffers it hands out; stands for an allocator such as the VM heap's.
+class CountingAllocator : public VecAllocator<signed char> {
+public:
+    signed char* allocate(TInt32 count) override {
+        ++allocations;
+        return new signed char[count];
+    }
+    void free(signed char* buffer) override { delete[] buffer; }
+    int allocations = 0;
+};
+
+TEST(ZLibBuffers, OutputKeepsItsAllocator) {
+    CountingAllocator allocator;
+    Vec<signed char> compressed(&allocator), restored(&allocator);
+    ASSERT_TRUE(ZLib::compress(toVec(linesText()), compressed, 6));
+    ASSERT_TRUE(ZLib::unCompress(compressed, restored));
+    EXPECT_EQ(compressed.allocator(), &allocator);
+    EXPECT_EQ(restored.allocator(), &allocator);
+    EXPECT_GE(allocator.allocations, 2);
+    EXPECT_EQ(toBytes(restored), linesText());
+}
+
 TEST(ZLibBuffers, RefusesALevelZlibDoesNotKnow) {
     Vec<signed char> output;
     EXPECT_FALSE(ZLib::compress(toVec("abc"), output, 10));

@@ -51,7 +51,9 @@ void MemoryInputStream::setBuffer(const signed char* bytes, TInt32 count) {
 }
 
 void MemoryInputStream::setContents(const Vec<signed char>& bytes) {
-    mBuffer = Vec<signed char>(bytes);
+    // A private copy in ordinary memory, whatever allocator the source uses.
+    mBuffer = Vec<signed char>();
+    mBuffer = bytes;
     mPosition = 0;
     mOpen = true;
 }

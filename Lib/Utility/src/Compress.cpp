@@ -85,7 +85,7 @@ bool isDataFault(int ret) {
 }  // namespace
 
 bool ZLib::compress(const Vec<signed char>& input, Vec<signed char>& output, int level) {
-    output = Vec<signed char>();
+    output = Vec<signed char>(output.allocator());  // drops the storage, keeps where it comes from
     if (input.isEmpty()) return true;
     ZStream z(ZStream::Deflate);
     if (!z.start(level)) return false;
@@ -104,7 +104,7 @@ bool ZLib::compress(const Vec<signed char>& input, Vec<signed char>& output, int
 }
 
 bool ZLib::unCompress(const Vec<signed char>& input, Vec<signed char>& output) {
-    output = Vec<signed char>();
+    output = Vec<signed char>(output.allocator());  // drops the storage, keeps where it comes from
     if (input.isEmpty()) return true;
     ZStream z(ZStream::Inflate);
     if (!z.start()) return false;
