@@ -81,7 +81,11 @@ public:
         if (n < mSize) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
         if (n < 1) n = 1;
         T* buffer = newBuffer(n);
-        for (TInt32 i = 0; i < mSize; ++i) buffer[i] = std::move(mData[i]);
+        // Locals, so that stores through byte-sized T cannot be taken to
+        // change the members: the loop then compiles to a block copy.
+        T* const old = mData;
+        const TInt32 size = mSize;
+        for (TInt32 i = 0; i < size; ++i) buffer[i] = std::move(old[i]);
         releaseBuffer(mData);
         mData = buffer;
         mCapacity = n;
@@ -142,9 +146,14 @@ public:
     // Sets the size; new elements are value-initialised.
     void resize(TInt32 n) {
         if (n < 0) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
+        const TInt32 size = mSize;  // locals, as in reserve()
         if (n > mCapacity) reserve(n);
-        for (TInt32 i = mSize; i < n; ++i) mData[i] = T();
-        for (TInt32 i = n; i < mSize; ++i) mData[i] = T();
+        T* const data = mData;
+        if (n >= size) {
+            for (TInt32 i = size; i < n; ++i) data[i] = T();
+        } else {
+            for (TInt32 i = n; i < size; ++i) data[i] = T();
+        }
         mSize = n;
     }
     // Drops every element; keeps the buffer.

@@ -1,0 +1,180 @@
+#include "FileStreams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "FileUtility.h"
+
+namespace VANTEL {
+
+namespace {
+
+// Closes and deletes the device; the stream is closed afterwards.
+void release(QFile*& device, bool& open) {
+    open = false;
+    if (!device) return;
+    device->close();
+    delete device;
+    device = nullptr;
+}
+
+// Opens `path` (absolute, non-empty) in `mode`; null when that fails.
+QFile* openDevice(const CAppsString& path, QIODevice::OpenMode mode) {
+    if (path.isEmpty() || FileUtility::isRelative(path)) return nullptr;
+    QFile* device = new QFile(FileUtility::convertSeparators(path).toQString());
+    if (device->open(mode)) return device;
+    delete device;
+    return nullptr;
+}
+
+// Length, position and seek work alike in both directions; a closed stream
+// reports the failure through its own onError.
+TInt64 deviceLength(Stream& stream, QFile* device) {
+    if (!device) {
+        stream.onError();
+        return 0;
+    }
+    return device->size();
+}
+
+TInt64 devicePosition(Stream& stream, QFile* device) {
+    if (!device) {
+        stream.onError();
+        return 0;
+    }
+    return device->pos();
+}
+
+// Positions from 0 up to the file size.
+bool seekDevice(Stream& stream, QFile* device, TInt64 position) {
+    if (!device || position < 0 || position > device->size()) {
+        stream.onError();
+        return false;
+    }
+    return device->seek(position);
+}
+
+}  // namespace
+
+FileInputStream::~FileInputStream() {
+    release(mDevice, mOpen);
+}
+
+bool FileInputStream::open(const CAppsString& path) {
+    release(mDevice, mOpen);
+    mDevice = openDevice(path, QIODevice::ReadOnly);
+    mOpen = mDevice != nullptr;
+    if (!mOpen) onError();
+    return mOpen;
+}
+
+TInt32 FileInputStream::readByte() {
+    char c;
+    if (!mOpen || !mDevice->getChar(&c)) {
+        onError();
+        return -1;
+    }
+    return TUint8(c);
+}
+
+bool FileInputStream::read(void* buffer, TInt32 count) {
+    if (!mOpen || count < 0) {
+        onError();
+        return false;
+    }
+    if (count == 0) return true;
+    if (mDevice->read(static_cast<char*>(buffer), count) != count) {
+        onError();
+        return false;
+    }
+    return true;
+}
+
+TInt64 FileInputStream::length() {
+    return deviceLength(*this, mDevice);
+}
+
+TInt64 FileInputStream::position() {
+    return devicePosition(*this, mDevice);
+}
+
+bool FileInputStream::setPosition(TInt64 position) {
+    return seekDevice(*this, mDevice, position);
+}
+
+bool FileInputStream::isEof() {
+    return !mDevice || mDevice->atEnd();
+}
+
+void FileInputStream::close() {
+    release(mDevice, mOpen);
+}
+
+FileOutputStream::~FileOutputStream() {
+    release(mDevice, mOpen);
+}
+
+bool FileOutputStream::open(const CAppsString& path) {
+    release(mDevice, mOpen);
+    if (path.isEmpty() || FileUtility::isRelative(path)) {
+        onError();
+        return false;
+    }
+    QFileInfo info(FileUtility::convertSeparators(path).toQString());
+    if (!QDir().mkpath(info.absolutePath())) {
+        onError();
+        return false;
+    }
+    mDevice = openDevice(path, QIODevice::WriteOnly);
+    mOpen = mDevice != nullptr;
+    if (!mOpen) onError();
+    return mOpen;
+}
+
+bool FileOutputStream::writeByte(TInt32 value) {
+    if (!mOpen || !mDevice->putChar(static_cast<char>(value))) {
+        onError();
+        return false;
+    }
+    return true;
+}
+
+bool FileOutputStream::write(const void* buffer, TInt32 count) {
+    if (!mOpen || count < 0) {
+        onError();
+        return false;
+    }
+    if (count == 0) return true;
+    if (mDevice->write(static_cast<const char*>(buffer), count) != count) {
+        onError();
+        return false;
+    }
+    return true;
+}
+
+TInt64 FileOutputStream::length() {
+    return deviceLength(*this, mDevice);
+}
+
+TInt64 FileOutputStream::position() {
+    return devicePosition(*this, mDevice);
+}
+
+bool FileOutputStream::setPosition(TInt64 position) {
+    return seekDevice(*this, mDevice, position);
+}
+
+void FileOutputStream::close() {
+    release(mDevice, mOpen);
+}
+
+bool FileOutputStream::flush() {
+    if (!mOpen || !mDevice->flush()) {
+        onError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace VANTEL
