@@ -1,0 +1,33 @@
+// mcbasm SOURCE.mcbs -o IMAGE.mcb: assembles a text source into an image.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Assembler.h"
+#include "ToolFiles.h"
+
+int main(int argc, char** argv) {
+    std::string input, output;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+            output = argv[++i];
+        } else if (input.empty() && argv[i][0] != '-') {
+            input = argv[i];
+        } else {
+            input.clear();
+            break;
+        }
+    }
+    if (input.empty() || output.empty()) {
+        std::fprintf(stderr, "usage: mcbasm SOURCE.mcbs -o IMAGE.mcb\n");
+        return 2;
+    }
+    try {
+        std::vector<uint8_t> bytes = McbImage::writeImage(McbImage::assemble(McbImage::readTextFile(input)));
+        McbImage::writeFile(output, bytes.data(), bytes.size());
+    } catch (const McbImage::ToolError& e) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}

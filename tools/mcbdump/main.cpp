@@ -1,0 +1,38 @@
+// mcbdump IMAGE.mcb [-o SOURCE.mcbs]: prints an image in the assembler's format
+// (to standard output without -o).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Assembler.h"
+#include "ToolFiles.h"
+
+int main(int argc, char** argv) {
+    std::string input, output;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+            output = argv[++i];
+        } else if (input.empty() && argv[i][0] != '-') {
+            input = argv[i];
+        } else {
+            input.clear();
+            break;
+        }
+    }
+    if (input.empty()) {
+        std::fprintf(stderr, "usage: mcbdump IMAGE.mcb [-o SOURCE.mcbs]\n");
+        return 2;
+    }
+    try {
+        std::vector<uint8_t> bytes = McbImage::readBinaryFile(input);
+        std::string text = McbImage::disassemble(McbImage::readImage(bytes.data(), bytes.size()));
+        if (output.empty())
+            std::fwrite(text.data(), 1, text.size(), stdout);
+        else
+            McbImage::writeFile(output, text.data(), text.size());
+    } catch (const McbImage::ToolError& e) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
