@@ -13,10 +13,9 @@ public:
     explicit Writer(const Image& image) : mImage(image) {}
 
     std::vector<uint8_t> write() {
+        // Widths are written as given, so that tests can build images that the
+        // loader must refuse; only values that no width can hold are refused.
         const Image& im = mImage;
-        for (int i = 0; i < 9; ++i)
-            if (!ImageFormat::isValidWidth(im.widths[i]))
-                throw ToolError("width W" + std::to_string(i) + " must be 1, 2 or 4");
         if (im.identifier.size() > 127) throw ToolError("the identifier is longer than 127 bytes");
         byte(uint8_t(im.identifier.size()));
         bytes(im.identifier);
@@ -72,6 +71,7 @@ private:
     void byte(uint8_t b) { mOut.push_back(b); }
     void bytes(const std::string& s) { mOut.insert(mOut.end(), s.begin(), s.end()); }
     void sized(uint32_t v, int width, const char* what) {
+        if (width > 4) throw ToolError(std::string(what) + ": cannot write a value of width " + std::to_string(width));
         if (width < 4 && v >> (8 * width) != 0)
             throw ToolError(std::string(what) + " " + std::to_string(v) + " does not fit " + std::to_string(width) +
                             " byte(s)");
@@ -86,10 +86,7 @@ private:
         count(s.size());
         bytes(s);
     }
-    void recordWidth(uint8_t w) {
-        if (!ImageFormat::isValidWidth(w)) throw ToolError("a record width must be 1, 2 or 4");
-        byte(w);
-    }
+    void recordWidth(uint8_t w) { byte(w); }
     void offsets(const std::vector<uint32_t>& list, int width) {
         count(list.size());
         for (uint32_t v : list) sized(v, width, "offset");
