@@ -56,8 +56,7 @@ McbImage::Image generate() {
         m.secondReferences = {3};
         image.methods.push_back(std::move(m));
     }
-    for (int i = 0; i < kStrings; ++i)
-        image.strings.push_back("string \xC3\xA9\xE2\x82\xAC " + std::to_string(i));
+    for (int i = 0; i < kStrings; ++i) image.strings.push_back("string \xC3\xA9\xE2\x82\xAC " + std::to_string(i));
     for (int i = 0; i < kDirect; ++i)
         image.directExports.push_back({"<app>.method" + std::to_string(i), uint32_t(i * 50), uint32_t(i)});
     for (int i = 0; i < kVirtual; ++i) {
@@ -68,7 +67,7 @@ McbImage::Image generate() {
     // Method bodies of 50 bytes, each with every relocated kind of operand.
     std::vector<uint8_t>& code = image.code;
     for (int i = 0; i < kBodies; ++i) {
-        code.insert(code.end(), {1, 0xFE, 10, 0, 25});     // PUSH_SLOT8, PUSH_GLOBALS, PUSH_STRING
+        code.insert(code.end(), {1, 0xFE, 10, 0, 25});  // PUSH_SLOT8, PUSH_GLOBALS, PUSH_STRING
         put32(code, i % kStrings);
         code.push_back(27);  // SET_CLASS
         put32(code, i % kClasses);
@@ -78,7 +77,7 @@ McbImage::Image generate() {
         code.push_back(120);  // VCALL
         put32(code, i % kVirtual);
         code.insert(code.end(), {30, 8, 10, 47, 106, 19, 0xF0, 0xFF});  // NATIVE, ADD, PUSH_TRUE, JZ16
-        code.push_back(121);  // RETURN
+        code.push_back(121);                                            // RETURN
         put32(code, 1);
         put32(code, 2);
     }
@@ -89,7 +88,8 @@ const std::string& imagePath() {
     static const std::string path = [] {
         std::vector<uint8_t> bytes = McbImage::writeImage(generate());
         std::string p = std::string(P_tmpdir) + "/loader_bench.mcb";
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         std::fprintf(stderr, "generated %s: %.1f MiB\n", p.c_str(), double(bytes.size()) / (1 << 20));
         return p;
     }();

@@ -13,9 +13,9 @@ namespace {
 const char* const kInvalidImage = "RuntimeException: OPEN BYTECODE EXCEPTION";
 
 // Identifier "ab", magic, nine widths of 4, six zero counts and sizes, one NOP.
-const std::vector<uint8_t> kMinimalImage = {2,    'a', 'b', 0xFF, 0xFF, 0x00, 0x01, 4, 4, 4, 4, 4, 4, 4,
-                                            4,    4,   0,   0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0,
-                                            0,    0,   0,   0,    0,    0,    0,    0, 0, 0, 0, 0, 0x00};
+const std::vector<uint8_t> kMinimalImage = {2, 'a', 'b', 0xFF, 0xFF, 0x00, 0x01, 4, 4, 4, 4, 4, 4,   4,
+                                            4, 4,   0,   0,    0,    0,    0,    0, 0, 0, 0, 0, 0,   0,
+                                            0, 0,   0,   0,    0,    0,    0,    0, 0, 0, 0, 0, 0x00};
 // Where the six counts of the minimal image start.
 constexpr size_t kDirectCountAt = 16, kVirtualCountAt = 20, kClassCountAt = 28, kMethodCountAt = 32,
                  kStringCountAt = 36;
@@ -79,8 +79,8 @@ TEST(LoaderFormat, TruncatedImageFailsWithCode6AndLeavesNothingBehind) {
         TableSnapshot before(fresh);
         std::vector<uint8_t> prefix(app.begin(), app.begin() + long(length));
         // Fewer bytes than the identifier length claims is a malformed header.
-        TInt32 expected = length >= 1 && length < identifierLength ? ErrorHandling::Runtime
-                                                                      : ErrorHandling::InvalidArgument;
+        TInt32 expected =
+            length >= 1 && length < identifierLength ? ErrorHandling::Runtime : ErrorHandling::InvalidArgument;
         EXPECT_RUNTIME_ERROR(loadBytes(fresh, "cut", prefix), expected);
         EXPECT_TRUE(TableSnapshot(fresh) == before) << "prefix of " << length << " bytes";
     }
@@ -198,8 +198,7 @@ TEST(LoaderFormat, CountsOf0x80000000OrMoreCountAsZero) {
 
 TEST(LoaderFormat, ReadValueReadsUnsignedLittleEndianWidths) {
     Vec<signed char> bytes;
-    for (int b : {0xFF, 0xFF, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x80})
-        bytes.append(static_cast<signed char>(b));
+    for (int b : {0xFF, 0xFF, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x80}) bytes.append(static_cast<signed char>(b));
     TInt32 position = 0;
     EXPECT_EQ(VirtualMachine::readValue(bytes, position, 2), 65535u);
     EXPECT_EQ(position, 2);

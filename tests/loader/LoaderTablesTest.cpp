@@ -8,7 +8,9 @@
 
 namespace {
 
-std::vector<int> list(const Vec<int>& v) { return std::vector<int>(v.begin(), v.end()); }
+std::vector<int> list(const Vec<int>& v) {
+    return std::vector<int>(v.begin(), v.end());
+}
 std::vector<int> flags(const Vec<char>& v) {
     std::vector<int> out;
     for (char c : v) out.push_back(TUint8(c));
@@ -163,7 +165,7 @@ TEST(LoaderTables, RelocationRewritesTheOperandsThatNameImageNumbers) {
     EXPECT_EQ(find(app, "PUSH_GLOBALS").operands, std::vector<TInt32>{0});
     EXPECT_EQ(find(app, "PUSH_STRING").operands, std::vector<TInt32>{1});
     EXPECT_EQ(find(app, "SET_CLASS").operands, std::vector<TInt32>{1});
-    EXPECT_EQ(find(app, "VCALL").operands, std::vector<TInt32>{2});  // position 0 is export 2
+    EXPECT_EQ(find(app, "VCALL").operands, std::vector<TInt32>{2});     // position 0 is export 2
     const TInt32 helperAddress = withHeap.images()[0].codeLength - 19;  // RETURN 1 1 before "draw"
     EXPECT_EQ(find(app, "CALL", 0).operands, (std::vector<TInt32>{helperAddress, 2}));
     EXPECT_EQ(find(app, "CALL", 1).operands, (std::vector<TInt32>{helperAddress, -1}));  // -1 stays
@@ -248,11 +250,16 @@ TEST(LoaderTables, GlobalDataBlocksFollowTheSize) {
 
 TEST(LoaderTables, RelocationRefusesCodeTheInterpreterCouldNotRun) {
     const std::vector<std::vector<uint8_t>> invalid = {
-        {125},             {127},          {0x80},           {0xFF},
-        {23, 1, 2},        // PUSH_I32 cut off by the end of the code
-        {0, 0, 119, 0, 0}, // CALL cut off
-        {126, 3},          {126, 0},       {126, 0xFC},      // NEW_ARRAY_VAR sizes 3, 0 and -4
-        {27, 0, 0, 1, 0},  // SET_CLASS 65536: past the class number limit
+        {125},
+        {127},
+        {0x80},
+        {0xFF},
+        {23, 1, 2},         // PUSH_I32 cut off by the end of the code
+        {0, 0, 119, 0, 0},  // CALL cut off
+        {126, 3},
+        {126, 0},
+        {126, 0xFC},                   // NEW_ARRAY_VAR sizes 3, 0 and -4
+        {27, 0, 0, 1, 0},              // SET_CLASS 65536: past the class number limit
         {28, 0xFF, 0xFF, 0xFF, 0xFF},  // CHECK_CAST -1
     };
     for (const std::vector<uint8_t>& code : invalid) {

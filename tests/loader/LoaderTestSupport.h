@@ -47,7 +47,9 @@ inline McbImage::Image codeImage(std::vector<uint8_t> code) {
     return image;
 }
 
-inline std::string utf8(const OString& s) { return s.toUtf8String(); }
+inline std::string utf8(const OString& s) {
+    return s.toUtf8String();
+}
 inline std::u16string units(const OString& s) {
     return std::u16string(reinterpret_cast<const char16_t*>(s.units()), size_t(s.length()));
 }
@@ -58,10 +60,17 @@ struct TableSnapshot {
     std::vector<char> code;
 
     explicit TableSnapshot(const VirtualMachine& vm) {
-        sizes = {vm.images().size(),         vm.exports().size(),          vm.classReferenceOffsets().size(),
-                 vm.classArrayOffsets().size(), vm.classArrayFlags().size(), vm.classParents().size(),
-                 vm.classExceptionParents().size(), vm.methods().size(),   vm.strings().size(),
-                 vm.globalBlocks().size(),  vm.highestClassNumber()};
+        sizes = {vm.images().size(),
+                 vm.exports().size(),
+                 vm.classReferenceOffsets().size(),
+                 vm.classArrayOffsets().size(),
+                 vm.classArrayFlags().size(),
+                 vm.classParents().size(),
+                 vm.classExceptionParents().size(),
+                 vm.methods().size(),
+                 vm.strings().size(),
+                 vm.globalBlocks().size(),
+                 vm.highestClassNumber()};
         for (const VirtualMachine::ExportedMethod& e : vm.exports()) sizes.push_back(e.entries.size());
         code.assign(vm.code().begin(), vm.code().end());
     }

@@ -13,7 +13,9 @@ using namespace McbImage;
 
 namespace {
 
-std::vector<uint8_t> assembleBytes(const std::string& source) { return writeImage(assemble(source)); }
+std::vector<uint8_t> assembleBytes(const std::string& source) {
+    return writeImage(assemble(source));
+}
 
 std::vector<uint8_t> roundTrip(const std::vector<uint8_t>& bytes) {
     std::string text = disassemble(readImage(bytes.data(), bytes.size()));
@@ -26,7 +28,8 @@ std::vector<uint8_t> roundTrip(const std::vector<uint8_t>& bytes) {
 }
 
 uint32_t word(const std::vector<uint8_t>& code, size_t at) {
-    return uint32_t(code[at]) | uint32_t(code[at + 1]) << 8 | uint32_t(code[at + 2]) << 16 | uint32_t(code[at + 3]) << 24;
+    return uint32_t(code[at]) | uint32_t(code[at + 1]) << 8 | uint32_t(code[at + 2]) << 16 |
+           uint32_t(code[at + 3]) << 24;
 }
 
 TEST(Assembler, SymbolsResolveInTheirOwnNameSpaces) {
@@ -93,7 +96,7 @@ TEST(Assembler, SymbolsResolveInTheirOwnNameSpaces) {
     EXPECT_EQ(word(c, 11), later);
     EXPECT_EQ(word(c, 15), 0u);  // method main
     EXPECT_EQ(word(c, 20), 0u);  // virtual export position 0
-    EXPECT_EQ(c[25], 8);        // String
+    EXPECT_EQ(c[25], 8);         // String
     EXPECT_EQ(c[28], 77);
     EXPECT_EQ(word(c, 31), 0xFFFFFFFFu);
     EXPECT_EQ(int32_t(word(c, 35)), int32_t(later) - (31 + 7));  // from TRY's last byte
@@ -160,15 +163,14 @@ std::vector<Image> awkwardImages() {
     a.methods.resize(1);
     a.methods[0].width = 2;
     a.methods[0].firstArrays = {{0xFF, 65535}, {0x00, 1}};
-    a.code = {
-        21, 0xFF, 0xFF,              // JMP16 into its own operand
-        119, 4, 0, 0, 0, 9, 0, 0, 0, // CALL into the middle of itself, method 9
-        120, 1, 0, 0, 0,             // VCALL of the second "v": printed as a number
-        120, 9, 0, 0, 0,             // VCALL past the list
-        125, 0x80,                   // not opcodes
-        30, 2, 0,                    // NATIVE of a group without a name
-        122, 5, 0, 0, 0, 0, 0, 0, 0, // TRY of a class past the records
-        23, 1, 2};                   // PUSH_I32 cut off by the end
+    a.code = {21,  0xFF, 0xFF,                    // JMP16 into its own operand
+              119, 4,    0,    0, 0, 9, 0, 0, 0,  // CALL into the middle of itself, method 9
+              120, 1,    0,    0, 0,              // VCALL of the second "v": printed as a number
+              120, 9,    0,    0, 0,              // VCALL past the list
+              125, 0x80,                          // not opcodes
+              30,  2,    0,                       // NATIVE of a group without a name
+              122, 5,    0,    0, 0, 0, 0, 0, 0,  // TRY of a class past the records
+              23,  1,    2};                      // PUSH_I32 cut off by the end
     images.push_back(a);
 
     Image empty;

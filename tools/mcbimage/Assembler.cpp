@@ -154,15 +154,17 @@ private:
     enum class Record { None, VirtualExport, Class, Method };
 
     static bool isAttribute(const std::string& w) {
-        return w == "width" || w == "parent" || w == "parentflag" || w == "params" || w == "results" ||
-               w == "locals" || w == "refs" || w == "arrays" || w == "refs2" || w == "arrays2" || w == "ignored";
+        return w == "width" || w == "parent" || w == "parentflag" || w == "params" || w == "results" || w == "locals" ||
+               w == "refs" || w == "arrays" || w == "refs2" || w == "arrays2" || w == "ignored";
     }
 
     void directExport() {
         mImage.directExports.push_back({quoted(), 0, 0});
         size_t i = mImage.directExports.size() - 1;
-        resolveLater(reference(), Space::Label, [this, i](int64_t v) { mImage.directExports[i].codeAddress = uint32_t(v); });
-        resolveLater(reference(), Space::Method, [this, i](int64_t v) { mImage.directExports[i].methodNumber = uint32_t(v); });
+        resolveLater(reference(), Space::Label,
+                     [this, i](int64_t v) { mImage.directExports[i].codeAddress = uint32_t(v); });
+        resolveLater(reference(), Space::Method,
+                     [this, i](int64_t v) { mImage.directExports[i].methodNumber = uint32_t(v); });
     }
 
     void entry() {
@@ -209,7 +211,8 @@ private:
             while (mNext < mTokens.size()) {
                 def.ignored.push_back(0);
                 size_t k = def.ignored.size() - 1;
-                resolveLater(reference(), Space::Class, [this, c, k](int64_t v) { mImage.classes[c].ignored[k] = uint32_t(v); });
+                resolveLater(reference(), Space::Class,
+                             [this, c, k](int64_t v) { mImage.classes[c].ignored[k] = uint32_t(v); });
             }
         } else {
             error("'" + key + "' is not a class attribute");
@@ -278,7 +281,8 @@ private:
         mImage.code.push_back(uint8_t(opcode));
         const size_t last = start + info->length - 1;
         for (int k = 0; k < info->operandCount; ++k) {
-            if (mNext >= mTokens.size()) error(mnemonic + " needs " + std::to_string(info->operandCount) + " operand(s)");
+            if (mNext >= mTokens.size())
+                error(mnemonic + " needs " + std::to_string(info->operandCount) + " operand(s)");
             operand(info->operands[k], last);
         }
     }
@@ -411,7 +415,8 @@ private:
     }
 
     void define(std::map<std::string, int64_t>& names, const std::string& name, int64_t value, Space space) {
-        if (!names.emplace(name, value).second) error(std::string(spaceName(space)) + " '" + name + "' is defined twice");
+        if (!names.emplace(name, value).second)
+            error(std::string(spaceName(space)) + " '" + name + "' is defined twice");
     }
 
     std::map<std::string, int64_t>& names(Space space) {
@@ -459,6 +464,8 @@ private:
 
 }  // namespace
 
-Image assemble(const std::string& source) { return Assembler().run(source); }
+Image assemble(const std::string& source) {
+    return Assembler().run(source);
+}
 
 }  // namespace McbImage

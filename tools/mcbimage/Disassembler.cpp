@@ -239,6 +239,8 @@ private:
 
 }  // namespace
 
-std::string disassemble(const Image& image) { return Disassembler(image).run(); }
+std::string disassemble(const Image& image) {
+    return Disassembler(image).run();
+}
 
 }  // namespace McbImage

@@ -85,8 +85,8 @@ Image readImage(const uint8_t* bytes, size_t size) {
     } catch (const ErrorHandlingException&) {
         OString message;
         ErrorHandling::errorMessage(message);
-        throw ToolError("not a valid image (byte " + std::to_string(reader.position()) + "): " +
-                        message.toUtf8String());
+        throw ToolError("not a valid image (byte " + std::to_string(reader.position()) +
+                        "): " + message.toUtf8String());
     }
     return std::move(decoder.image);
 }

@@ -105,6 +105,8 @@ private:
 
 }  // namespace
 
-std::vector<uint8_t> writeImage(const Image& image) { return Writer(image).write(); }
+std::vector<uint8_t> writeImage(const Image& image) {
+    return Writer(image).write();
+}
 
 }  // namespace McbImage

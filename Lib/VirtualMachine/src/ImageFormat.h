@@ -23,7 +23,9 @@ enum Width : TInt32 {
     kWidthCount = 9,
 };
 
-constexpr bool isValidWidth(TInt32 width) { return width == 1 || width == 2 || width == 4; }
+constexpr bool isValidWidth(TInt32 width) {
+    return width == 1 || width == 2 || width == 4;
+}
 
 // Flag bytes of an array field or array slot.
 constexpr TUint8 kArrayOfData = 0x00;
@@ -43,12 +45,12 @@ struct ArrayList {
 };
 
 struct ClassRecord {
-    TUint8 width = 0;                 // width of this record's offsets
-    Vec<TInt32> referenceOffsets;     // words of an object that hold references
-    ArrayList arrays;                 // two-word array variables of an object
-    TUint32 hasParent = 0;            // the flag as stored; non-zero means a parent follows
-    TUint32 parent = 0;               // class number relative to the image
-    Vec<TUint32> ignored;             // class numbers that nothing uses
+    TUint8 width = 0;              // width of this record's offsets
+    Vec<TInt32> referenceOffsets;  // words of an object that hold references
+    ArrayList arrays;              // two-word array variables of an object
+    TUint32 hasParent = 0;         // the flag as stored; non-zero means a parent follows
+    TUint32 parent = 0;            // class number relative to the image
+    Vec<TUint32> ignored;          // class numbers that nothing uses
 };
 
 struct MethodRecord {

@@ -4,7 +4,9 @@
 #include "ImageFormat.h"
 
 namespace ImageFormat {
-void throwInvalidImage() { ErrorHandling::throwError(ErrorHandling::Runtime, kInvalidImage); }
+void throwInvalidImage() {
+    ErrorHandling::throwError(ErrorHandling::Runtime, kInvalidImage);
+}
 }  // namespace ImageFormat
 
 ImageReader::ImageReader(const TUint8* bytes, TInt32 size, TInt32 position)
@@ -12,7 +14,9 @@ ImageReader::ImageReader(const TUint8* bytes, TInt32 size, TInt32 position)
     if (position < 0 || position > mSize) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
 }
 
-TUint8 ImageReader::readByte() { return *readBytes(1); }
+TUint8 ImageReader::readByte() {
+    return *readBytes(1);
+}
 
 TUint32 ImageReader::readValue(TInt32 width) {
     if (!ImageFormat::isValidWidth(width))

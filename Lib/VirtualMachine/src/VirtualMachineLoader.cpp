@@ -25,7 +25,9 @@ void writeWord(char* p, TInt32 value) {
 }
 
 // Adds a base to a relative number with wrap-around, as the image's 32-bit arithmetic does.
-TInt32 rebase(TUint32 relative, TInt32 base) { return TInt32(relative + TUint32(base)); }
+TInt32 rebase(TUint32 relative, TInt32 base) {
+    return TInt32(relative + TUint32(base));
+}
 
 CAppsString decodeName(const TUint8* bytes, TInt32 length) {
     CAppsString name;
