@@ -1,6 +1,5 @@
 // mcbasm SOURCE.mcbs -o IMAGE.mcb: assembles a text source into an image.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "Assembler.h"
@@ -8,17 +7,7 @@
 
 int main(int argc, char** argv) {
     std::string input, output;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-            output = argv[++i];
-        } else if (input.empty() && argv[i][0] != '-') {
-            input = argv[i];
-        } else {
-            input.clear();
-            break;
-        }
-    }
-    if (input.empty() || output.empty()) {
+    if (!McbImage::parseCommandLine(argc, argv, input, output) || output.empty()) {
         std::fprintf(stderr, "usage: mcbasm SOURCE.mcbs -o IMAGE.mcb\n");
         return 2;
     }

@@ -1,7 +1,6 @@
 // mcbdump IMAGE.mcb [-o SOURCE.mcbs]: prints an image in the assembler's format
 // (to standard output without -o).
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "Assembler.h"
@@ -9,17 +8,7 @@
 
 int main(int argc, char** argv) {
     std::string input, output;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-            output = argv[++i];
-        } else if (input.empty() && argv[i][0] != '-') {
-            input = argv[i];
-        } else {
-            input.clear();
-            break;
-        }
-    }
-    if (input.empty()) {
+    if (!McbImage::parseCommandLine(argc, argv, input, output)) {
         std::fprintf(stderr, "usage: mcbdump IMAGE.mcb [-o SOURCE.mcbs]\n");
         return 2;
     }

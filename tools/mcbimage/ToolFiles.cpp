@@ -1,5 +1,6 @@
 #include "ToolFiles.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -23,6 +24,19 @@ void writeFile(const std::string& path, const void* data, size_t size) {
     if (!out) throw ToolError("cannot write " + path);
     out.write(static_cast<const char*>(data), std::streamsize(size));
     if (!out) throw ToolError("cannot write " + path);
+}
+
+bool parseCommandLine(int argc, char** argv, std::string& input, std::string& output) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+            output = argv[++i];
+        } else if (input.empty() && argv[i][0] != '-') {
+            input = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return !input.empty();
 }
 
 }  // namespace McbImage
