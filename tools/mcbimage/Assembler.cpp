@@ -2,6 +2,7 @@
 // symbolic reference; a second step resolves them once all names are known.
 #include "Assembler.h"
 
+#include <cctype>
 #include <functional>
 #include <map>
 
@@ -328,7 +329,7 @@ private:
                     break;
                 }
                 int line = mLine;
-                resolveLater(r, Space::Label, [this, store, lastByte, lo, hi, line](int64_t target) {
+                resolveLater(r, Space::Label, [store, lastByte, lo, hi, line](int64_t target) {
                     int64_t offset = target - int64_t(lastByte);
                     if (offset < lo || offset > hi)
                         throw ToolError("line " + std::to_string(line) + ": jump offset " + std::to_string(offset) +
