@@ -37,8 +37,8 @@ McbImage::Image generate() {
     for (int i = 0; i < kClasses; ++i) {
         McbImage::ClassDef c;
         c.width = 1;
-        c.references = {1, 2, uint32_t(3 + i % 5)};
-        c.arrays = {{0xFF, 8}, {0x00, 10}};
+        c.references = std::vector<uint32_t>{1, 2, uint32_t(3 + i % 5)};
+        c.arrays = std::vector<McbImage::ArrayField>{{0xFF, 8}, {0x00, 10}};
         if (i > 0) {
             c.hasParent = 1;
             c.parent = uint32_t(i / 2);
@@ -49,11 +49,11 @@ McbImage::Image generate() {
         McbImage::MethodDef m;
         m.width = 1;
         m.parameterWords = uint32_t(i % 4);
-        m.firstReferences = {0, 1};
-        m.firstArrays = {{0xFF, 2}};
+        m.firstReferences = std::vector<uint32_t>{0, 1};
+        m.firstArrays = std::vector<McbImage::ArrayField>{{0xFF, 2}};
         m.resultWords = 1;
         m.localWords = uint32_t(i % 7);
-        m.secondReferences = {3};
+        m.secondReferences = std::vector<uint32_t>{3};
         image.methods.push_back(std::move(m));
     }
     for (int i = 0; i < kStrings; ++i) image.strings.push_back("string \xC3\xA9\xE2\x82\xAC " + std::to_string(i));

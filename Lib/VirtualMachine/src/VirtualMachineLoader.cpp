@@ -87,7 +87,7 @@ public:
 
     void header(const TUint8*) {}
 
-    void directExports(TInt32 count) { reserveFor(mVm.mExports, count); }
+    void directExports(TInt32 count) { reserveExports(count); }
 
     void directExport(const TUint8* name, TInt32 nameLength, TUint32 codeAddress, TUint32 methodNumber) {
         ExportedMethod& e = appendExport(decodeName(name, nameLength), mImageIndex, 0);
@@ -95,7 +95,7 @@ public:
     }
 
     void virtualExports(TInt32 count) {
-        reserveFor(mVm.mExports, count);
+        reserveExports(count);
         mVirtualPositions.reserve(count);
     }
 
@@ -184,6 +184,11 @@ public:
     }
 
 private:
+    void reserveExports(TInt32 count) {
+        reserveFor(mVm.mExports, count);
+        mVm.mExportByName.reserve(size_t(mVm.mExports.size()) + size_t(count));
+    }
+
     static std::u16string key(const CAppsString& name) {
         return std::u16string(reinterpret_cast<const char16_t*>(name.data()), size_t(name.size()));
     }
