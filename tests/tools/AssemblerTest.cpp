@@ -124,6 +124,7 @@ TEST(Assembler, FaultsNameTheirLine) {
         {"refs 1", "line 1: 'refs' outside a class or method"},
         {"class A\nclass A", "line 2: class 'A' is defined twice"},
         {"class A params 1", "line 1: 'params' is not a class attribute"},
+        {"method m width 3", "line 1: a width must be 1, 2 or 4"},
     };
     for (const Case& c : cases) {
         try {

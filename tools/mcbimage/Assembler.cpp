@@ -116,7 +116,7 @@ private:
         if (word == "image") {
             mImage.identifier = quoted();
         } else if (word == "widths") {
-            for (uint8_t& w : mImage.widths) w = uint8_t(number(1, 4));
+            for (uint8_t& w : mImage.widths) w = width();
         } else if (word == "globals") {
             mImage.globalDataSize = uint32_t(number(0, 0xFFFFFFFFll));
         } else if (word == "export") {
@@ -198,7 +198,7 @@ private:
         size_t c = mImage.classes.size() - 1;
         ClassDef& def = mImage.classes[c];
         if (key == "width") {
-            def.width = uint8_t(number(1, 4));
+            def.width = width();
         } else if (key == "parent") {
             if (def.hasParent == 0) def.hasParent = 1;
             resolveLater(reference(), Space::Class, [this, c](int64_t v) { mImage.classes[c].parent = uint32_t(v); });
@@ -223,7 +223,7 @@ private:
     void methodAttribute(const std::string& key) {
         MethodDef& def = mImage.methods.back();
         if (key == "width") {
-            def.width = uint8_t(number(1, 4));
+            def.width = width();
         } else if (key == "params") {
             def.parameterWords = uint32_t(number(0, 0xFFFFFFFFll));
         } else if (key == "results") {
@@ -391,6 +391,12 @@ private:
         if (t.quoted || !parseNumber(t.text, v)) error("expected a number, not '" + t.text + "'");
         ++mNext;
         return checked(v, lo, hi);
+    }
+
+    uint8_t width() {
+        int64_t w = number(1, 4);
+        if (w == 3) error("a width must be 1, 2 or 4");
+        return uint8_t(w);
     }
 
     Reference reference() {
