@@ -48,6 +48,9 @@ void checkTables(const VirtualMachine& vm) {
     for (TInt32 c = 0; c < classes; ++c) {
         MCB_ASSERT(vm.classArrayOffsets()[c].size() == vm.classArrayFlags()[c].size());
         MCB_ASSERT(vm.classParents()[c] < classes);
+        // Every parent chain ends.
+        TInt32 steps = 0;
+        for (TInt32 k = c; k >= 0; k = vm.classParents()[k]) MCB_ASSERT(++steps <= classes);
     }
     // Every loaded instruction is in the table and lies wholly inside the code.
     const Vec<char>& code = vm.code();

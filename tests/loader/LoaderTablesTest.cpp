@@ -225,6 +225,36 @@ TEST(LoaderTables, ClassesAnImageMentionsWithoutRecordsGetEmptyEntries) {
     EXPECT_EQ(vm.classArrayFlags().size(), 6);
 }
 
+TEST(LoaderTables, ParentChainsThatLeadBackAreInvalid) {
+    struct Case {
+        const char* what;
+        std::vector<int> parents;  // -1: no parent
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a class its own parent", {0}, false},          {"two classes each other's parent", {-1, 2, 1}, false},
+        {"a cycle behind a chain", {1, 2, 3, 1}, false}, {"a chain", {-1, 0, 1, 2}, true},
+        {"a parent that has no record", {5}, true},
+    };
+    for (const Case& c : cases) {
+        McbImage::Image image = codeImage({0});
+        for (int parent : c.parents) {
+            McbImage::ClassDef def;
+            def.hasParent = parent >= 0;
+            def.parent = uint32_t(parent >= 0 ? parent : 0);
+            image.classes.push_back(def);
+        }
+        VirtualMachine vm(nullptr);
+        SCOPED_TRACE(c.what);
+        if (c.valid) {
+            EXPECT_EQ(loadBytes(vm, "classes", McbImage::writeImage(image)), 0);
+        } else {
+            EXPECT_RUNTIME_ERROR_MESSAGE(loadBytes(vm, "classes", McbImage::writeImage(image)), ErrorHandling::Runtime,
+                                         "RuntimeException: OPEN BYTECODE EXCEPTION");
+        }
+    }
+}
+
 TEST(LoaderTables, GlobalDataBlocksFollowTheSize) {
     struct Case {
         uint32_t size;

@@ -2,6 +2,7 @@
 // strings and code to the machine's tables and relocates the new code.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ErrorHandling.h"
 #include "HeapAllocator.h"
@@ -174,6 +175,7 @@ public:
     // Steps that follow a successful parse: undefined classes that the image
     // mentions get table entries, and the global block is allocated.
     void finish() {
+        refuseParentCycles();
         growClassTables(mHighestMentioned + 1);
         if (mGlobalDataSize > 0) {
             if (!mVm.mHeap) ErrorHandling::throwError(ErrorHandling::Runtime, "No heap for global data");
@@ -184,6 +186,23 @@ public:
     }
 
 private:
+    // A class whose parent chain leads back to itself would make casts and
+    // exception matching walk forever. Earlier images are free of cycles, so
+    // only chains through this image's classes need a look.
+    void refuseParentCycles() {
+        const Vec<int>& parents = mVm.mClassParents;
+        const TInt32 first = mClassBase, end = mClassBase + mClassCount;
+        auto isNew = [first, end](TInt32 k) { return k >= first && k < end; };
+        enum : TUint8 { Unseen, OnPath, Done };
+        std::vector<TUint8> state(size_t(mClassCount), Unseen);
+        for (TInt32 c = first; c < end; ++c) {
+            TInt32 k = c;
+            for (; isNew(k) && state[size_t(k - first)] == Unseen; k = parents[k]) state[size_t(k - first)] = OnPath;
+            if (isNew(k) && state[size_t(k - first)] == OnPath) ImageFormat::throwInvalidImage();
+            for (k = c; isNew(k) && state[size_t(k - first)] == OnPath; k = parents[k]) state[size_t(k - first)] = Done;
+        }
+    }
+
     void reserveExports(TInt32 count) {
         reserveFor(mVm.mExports, count);
         mVm.mExportByName.reserve(size_t(mVm.mExports.size()) + size_t(count));
