@@ -10,3 +10,7 @@ if(MCB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(MCB_FUZZ)
+  # Coverage feedback for libFuzzer from the libraries, not only from the entry points.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
