@@ -13,7 +13,8 @@ Vec<TUint8> encodeUtf8(const OString& text) {
 
 OString decodeUtf8(const TUint8* bytes, TInt32 count) {
     if (count < 0) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
-    Vec<TUint16> units(count);
+    Vec<TUint16> units;
+    if (count > 0) units.reserve(count);  // never more units than bytes
     switch (Utf8::decode(bytes, count, units, Utf8::Mode::Strict)) {
         case Utf8::Result::Ok:
             break;
