@@ -27,6 +27,8 @@ public:
 
     // Takes the start time again; the host calls it at the start of start-up.
     void recordStartTime() { mClock.recordStartTime(); }
+    // The path rules and resolution, e.g. for naming the image that failed to open.
+    const ApplicationFiles& applicationFiles() const { return mFiles; }
 
     VANTEL::FileOutputStream* openFileForWriting(const CAppsString& path, TInt32 mode) override;
     VANTEL::FileInputStream* openFileForReading(const CAppsString& path) override;

@@ -33,6 +33,9 @@ TEST_F(FileServices, PathsStayInsideTheApplicationDirectory) {
     EXPECT_TRUE(services->fileExists("sub\\file.txt"));  // either separator
     EXPECT_FALSE(services->fileExists(path("outside.txt")));  // an absolute path is taken as relative too
     EXPECT_EQ(services->getApplicationDirectory(), path("app"));
+    CAppsString image;
+    ASSERT_TRUE(headless->applicationFiles().resolve("index.mcb", image));
+    EXPECT_EQ(image.toQString(), qpath("app") + "/index.mcb");
 }
 
 TEST_F(FileServices, DeleteFileRemovesOnlyExistingFiles) {
