@@ -29,18 +29,18 @@ protected:
 
 // Spellings that would reach an existing file or directory if they were let through.
 const char* const kRefusedPaths[] = {
-    "",                     // the application directory itself
-    "..",                   // the directory above it
-    "../outside.txt",       //
-    "sub/../victim.txt",    //
-    "sub/../victimdir",     //
-    "sub\\..\\victim.txt",  // ".." with the other separator
-    "a:b",
-    "d:ir",
-    "a|b",
-    "d|ir",  // existing names with ":" and "|"
-    "victimdir/inner.txt|",
-    ":victim.txt",
+    "",                      // the application directory itself
+    "..",                    // the directory above it
+    "../outside.txt",        // a file above it
+    "sub/../victim.txt",     // a file inside, reached through ".."
+    "sub/../victimdir",      // a directory inside, reached through ".."
+    "sub\\..\\victim.txt",   // ".." with the other separator
+    "a:b",                   // existing names with ":" and "|"
+    "d:ir",                  //
+    "a|b",                   //
+    "d|ir",                  //
+    "victimdir/inner.txt|",  // the texts anywhere in the path
+    ":victim.txt",           //
 };
 
 struct FileService {
