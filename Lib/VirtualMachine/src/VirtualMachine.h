@@ -85,9 +85,10 @@ public:
 
     static constexpr TInt32 kStackWords = 15256;
     static constexpr TInt32 kMaxTryRecords = 127;
-    // Safe points collect once the VM memory has grown past twice the live
-    // size after the last collection, or past the live size and this budget.
+    // Safe points collect once the allocations since the last collection
+    // exceed the live size then, and at least these.
     static constexpr TInt64 kMinCollectionBudget = 4 << 20;
+    static constexpr TInt64 kMinEntryBudget = 1 << 16;
 
     // `globalBlocks` (not owned) provides the images' global data blocks
     // instead of the machine's own heap, for tests of the loader.
@@ -125,6 +126,9 @@ public:
     // The handles of the application's error methods (-1 when it lacks one),
     // found by the client machine at load time.
     void setErrorHandlers(TInt32 internalThrow, TInt32 printThrowable, TInt32 printThrowableAndExit);
+
+    // Makes the next safe point of the interpreter collect.
+    void requestCollection() { mAllocationBudget = -1; }
 
     // Bounds the interpreter's work, for fuzzing: after `steps` control
     // transfers (calls, returns, backward jumps, catches) the running
@@ -191,6 +195,10 @@ private:
     TInt32 nextInstruction(TInt32 pc) const;
     void uncaughtException(TInt32 exception, TInt32 thrownClass);
     void safePoint();
+    bool collectionDue() const {
+        return mAllocatedBytes > mAllocationBudget || mHeap.liveEntryCount() > mEntryLimit ||
+               committedMemory() > mCommitLimit;
+    }
     // Bytes of VM memory committed: it grows only when what is free does not
     // serve an allocation.
     static TInt64 committedMemory() {
@@ -234,7 +242,11 @@ private:
 
     TInt64 mStepBudget = -1;
     TInt64 mStepsLeft = 0;         // counts down at safe points
-    TInt64 mCollectAtCommitted = 0;  // safe points collect once committed memory exceeds this
+    // When a safe point collects (see scheduleCollection()).
+    TInt64 mAllocatedBytes = 0;  // by the interpreter since the last collection
+    TInt64 mAllocationBudget = 0;
+    TInt64 mEntryLimit = 0;
+    TInt64 mCommitLimit = 0;
 
     Vec<BytecodeStruct> mImages;
     Vec<ExportedMethod> mExports;

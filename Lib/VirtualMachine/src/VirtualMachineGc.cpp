@@ -6,9 +6,10 @@
 // inside a frame as the method's maps describe them.
 //
 // Safe points of the interpreter (calls, returns, backward jumps, catches)
-// also collect once the VM memory has grown past a budget since the last
-// collection, so that a long invocation that allocates does not grow without
-// bound. The frame maps need not describe every live slot there, so that
+// also collect once enough has been allocated since the last collection, so
+// that a long invocation that allocates does not grow without bound. The
+// interpreter counts the bytes of its own allocations; what natives allocate
+// shows in the heap's entry count and in the growth of the VM memory. The frame maps need not describe every live slot there, so that
 // collection takes every slot up to the stack top conservatively.
 //
 // Either way a word that does not refer to a live entry marks nothing: a
@@ -140,10 +141,15 @@ void VirtualMachine::collectConservatively() {
 }
 
 void VirtualMachine::scheduleCollection() {
-    // The next collection at a safe point: once the VM memory has grown past
-    // what it is now and past twice the live size (at least by the budget).
-    const TInt64 live = mHeap.getMemUsage(nullptr);
-    mCollectAtCommitted = std::max(committedMemory(), live + std::max(live, kMinCollectionBudget));
+    // The next collection at a safe point: once the interpreter has allocated
+    // the live size (at least the budget), once natives have added as many
+    // entries as are live (at least kMinEntryBudget), or once the VM memory
+    // has grown by the budget.
+    const TInt64 budget = std::max(mHeap.getMemUsage(nullptr), kMinCollectionBudget);
+    mAllocatedBytes = 0;
+    mAllocationBudget = budget;
+    mEntryLimit = TInt64(mHeap.liveEntryCount()) + std::max<TInt64>(mHeap.liveEntryCount(), kMinEntryBudget);
+    mCommitLimit = committedMemory() + budget;
 }
 
 void VirtualMachine::safePoint() {
@@ -151,5 +157,5 @@ void VirtualMachine::safePoint() {
         if (mStepBudget >= 0) ErrorHandling::throwError(ErrorHandling::Runtime, "step budget exhausted");
         mStepsLeft = INT64_MAX;
     }
-    if (committedMemory() > mCollectAtCommitted) collectConservatively();
+    if (collectionDue()) collectConservatively();
 }

@@ -213,6 +213,11 @@ void checkAllocationType(TInt32 type) {
     ErrorHandling::throwError(ErrorHandling::Runtime, detail);
 }
 
+// What the collection budget counts for a string (object, cell and text) and
+// for an array object.
+constexpr TInt64 kStringBytes = 64;
+constexpr TInt64 kArrayBytes = 96;
+
 }  // namespace
 
 void VirtualMachine::run() {
@@ -270,11 +275,13 @@ void VirtualMachine::run() {
     } while (0)
 #define SAFE_POINT()                                                                     \
     do {                                                                                 \
-        if (MCB_UNLIKELY(--mStepsLeft < 0 || committedMemory() > mCollectAtCommitted)) { \
+        if (MCB_UNLIKELY(--mStepsLeft < 0 || collectionDue())) {                         \
             SAVE();                                                                      \
             safePoint();                                                                 \
         }                                                                                \
     } while (0)
+    // Counts an allocation of the interpreter for the collection budget.
+#define ALLOCATING(bytes) (SAVE(), mAllocatedBytes += TInt64(bytes) + HeapEntry::kOverhead)
 #define OPERAND(offset) (code + pc + (offset))
 #define BINARY(expression)                 \
     do {                                   \
@@ -376,14 +383,14 @@ void VirtualMachine::run() {
             NEXT_SAME(5);
         }
         OP(BOX_CELL) {
-            SAVE();
+            ALLOCATING(4);
             const TInt32 r = mHeap.allocateWords(1, GC_CODE_POINTER_CELL);
             HeapEntry::ofReference(r)->words()[0] = S[T];
             S[T] = r;
             NEXT_SAME(1);
         }
         OP(BOX_WORD) {
-            SAVE();
+            ALLOCATING(4);
             const TInt32 r = mHeap.allocateWords(1, GC_CODE_WORDS);
             HeapEntry::ofReference(r)->words()[0] = S[T];
             S[T] = r;
@@ -401,7 +408,7 @@ void VirtualMachine::run() {
         make_array: {
             checkCount(n);
             checkTop(TInt64(T) - n + 1);
-            SAVE();
+            ALLOCATING(4 * TInt64(n));
             const TInt32 r = mHeap.allocateWords(n, GC_CODE_WORDS);
             if (n > 0) std::memcpy(HeapEntry::ofReference(r)->words(), S + T - n + 1, size_t(n) * 4);
             T = T - n + 1;
@@ -446,7 +453,7 @@ void VirtualMachine::run() {
         }
         OP(PUSH_STRING) {
             const OString& text = mStrings[readI32(OPERAND(1))];
-            SAVE();
+            ALLOCATING(kStringBytes);
             PUSH(mHeap.allocateString(text).cell);
             NEXT(5);
         }
@@ -674,7 +681,7 @@ void VirtualMachine::run() {
         OP(SHL_TO_B) INTO_BYTE(shlByte(a, b));
         OP(SHR_TO_B) INTO_BYTE(shrByte(a, b));
         OP(INT_TO_STRING) {
-            SAVE();
+            ALLOCATING(kStringBytes);
             S[T] = mHeap.allocateString(OString::fromInt(S[T])).cell;
             NEXT_SAME(1);
         }
@@ -707,6 +714,7 @@ void VirtualMachine::run() {
         }
         OP(FREE_CELL) {
             const TInt32 cell = S[T--];
+            if (cell == 0) accessFault(0, 4, false);
             SAVE();
             mHeap.liveEntry(cell);
             mHeap.free(loadWord(cell));
@@ -718,7 +726,7 @@ void VirtualMachine::run() {
             const TInt32 n = readI32(OPERAND(2));
             checkAllocationType(type);
             checkCount(n);
-            SAVE();
+            ALLOCATING(4 * TInt64(n));
             PUSH(mHeap.allocateWords(n, type));
             NEXT(6);
         }
@@ -732,7 +740,7 @@ void VirtualMachine::run() {
             const TInt32 address = S[T];
             if (address == 0) accessFault(0, 4, true);
             checkBlock(address, 1, true);
-            SAVE();
+            ALLOCATING(4 * TInt64(n) + TInt64(levels > 0 ? levels : 0) * (4 + HeapEntry::kOverhead));
             TInt32 r = mHeap.allocateWords(n, type);
             for (TInt32 i = 0; i < levels; ++i) {
                 const TInt32 cell = mHeap.allocateWords(1, GC_CODE_POINTER_CELL);
@@ -832,7 +840,7 @@ void VirtualMachine::run() {
             const TInt32 variable = S[T];
             if (variable == 0) accessFault(0, 4, true);
             checkBlock(variable, 2, true);
-            SAVE();
+            ALLOCATING(kArrayBytes);
             const TInt32 array = newArrayObject(mHeap, size);
             storeWord(wrapAdd(variable, 4), size);
             storeWord(variable, array);
@@ -867,6 +875,7 @@ void VirtualMachine::run() {
 #undef JUMP_TO
 #undef SAFE_POINT
 #undef OPERAND
+#undef ALLOCATING
 #undef BINARY
 #undef INTO_WORD
 #undef INTO_BYTE
