@@ -45,10 +45,20 @@ TEST(Arithmetic, WordArithmeticWrapsAndDividesTowardZero) {
 
 TEST(Arithmetic, ComparisonsGiveMinusOneOrZeroOnTheirWidth) {
     expectBinary({
-        {"EQ", 5, 5, -1},         {"NE", 5, 5, 0},         {"LT", -1, 0, -1},          {"LE", 0, 0, -1},
-        {"GT", INT_MIN, 0, 0},    {"GE", 3, 4, 0},         {"EQ_H", 0x10001, 1, -1},   {"LT_H", 0x8000, 0, -1},
-        {"GE_H", 0x7FFF, 0, -1},  {"NE_H", 0x20000, 0, 0}, {"EQ_B", 0x1FF, -1, -1},    {"LT_B", 0x80, 0x7F, -1},
-        {"GT_B", 0x100, -1, -1},  {"LE_B", 0x101, 1, -1},
+        {"EQ", 5, 5, -1},
+        {"NE", 5, 5, 0},
+        {"LT", -1, 0, -1},
+        {"LE", 0, 0, -1},
+        {"GT", INT_MIN, 0, 0},
+        {"GE", 3, 4, 0},
+        {"EQ_H", 0x10001, 1, -1},
+        {"LT_H", 0x8000, 0, -1},
+        {"GE_H", 0x7FFF, 0, -1},
+        {"NE_H", 0x20000, 0, 0},
+        {"EQ_B", 0x1FF, -1, -1},
+        {"LT_B", 0x80, 0x7F, -1},
+        {"GT_B", 0x100, -1, -1},
+        {"LE_B", 0x101, 1, -1},
     });
 }
 
@@ -97,8 +107,13 @@ TEST(Arithmetic, UnaryOperations) {
         TInt32 expected;
     };
     const Case cases[] = {
-        {"NEG", INT_MIN, INT_MIN}, {"NEG", 5, -5},     {"NOT", 0, -1},          {"NOT", 9, 0},
-        {"ZEXT_B", -1, 255},       {"SEXT8_N 1", 0x80, -128}, {"SEXT8_N 1", 0x17F, 127},
+        {"NEG", INT_MIN, INT_MIN},
+        {"NEG", 5, -5},
+        {"NOT", 0, -1},
+        {"NOT", 9, 0},
+        {"ZEXT_B", -1, 255},
+        {"SEXT8_N 1", 0x80, -128},
+        {"SEXT8_N 1", 0x17F, 127},
     };
     for (const Case& c : cases) {
         const std::string body = "  PUSH_I32 " + std::to_string(c.a) + "\n  " + c.instruction + "\n  NATIVE Debug 1";

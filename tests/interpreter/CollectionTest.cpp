@@ -13,9 +13,9 @@ TEST(Collection, FrameMapsDecideWhichSlotsOfAFrameKeepObjects) {
         std::vector<TInt32> reported;
     };
     const Case cases[] = {
-        {"frameMap", {1, 1}},      // listed in the reference map: survives
-        {"unmapped", {1, 0}},      // a local the maps do not list: freed
-        {"arrayMap", {1, 1, 4}},   // an array variable in the array map
+        {"frameMap", {1, 1}},     // listed in the reference map: survives
+        {"unmapped", {1, 0}},     // a local the maps do not list: freed
+        {"arrayMap", {1, 1, 4}},  // an array variable in the array map
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);

@@ -71,10 +71,10 @@ TEST(ControlFlow, ThrowAndTryRecords) {
         std::vector<TInt32> reported;
     };
     const Case cases[] = {
-        {"throwNull", {0, 1}},       // THROW of null does nothing
-        {"catchAll", {4}},           // a class-0 record catches everything
-        {"catchParent", {3}},        // matched through the exception parents
-        {"skipNonMatching", {3}},    // the inner record does not match and is dropped
+        {"throwNull", {0, 1}},     // THROW of null does nothing
+        {"catchAll", {4}},         // a class-0 record catches everything
+        {"catchParent", {3}},      // matched through the exception parents
+        {"skipNonMatching", {3}},  // the inner record does not match and is dropped
         {"casts", {-1, 0, 0}},
     };
     for (const Case& c : cases) {

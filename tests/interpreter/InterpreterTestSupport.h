@@ -19,13 +19,13 @@
 // Test natives in the Debug group. Every other group goes to the standard
 // dispatcher.
 enum TestNative : TInt32 {
-    kReport = 1,         // pops an int and records it
-    kCollect = 2,        // full collection
-    kReportString = 3,   // pops a string (its pointer cell) and records its text
-    kReportDepth = 4,    // records the depth of the method stack
-    kThrowCode = 5,      // pops a code and throws it (0: an error without a code)
-    kInvokeMain = 6,     // invokes "main" from inside the running invocation
-    kReportLive = 7,     // pops a reference and records 1 when it is a live heap entry, else 0
+    kReport = 1,        // pops an int and records it
+    kCollect = 2,       // full collection
+    kReportString = 3,  // pops a string (its pointer cell) and records its text
+    kReportDepth = 4,   // records the depth of the method stack
+    kThrowCode = 5,     // pops a code and throws it (0: an error without a code)
+    kInvokeMain = 6,    // invokes "main" from inside the running invocation
+    kReportLive = 7,    // pops a reference and records 1 when it is a live heap entry, else 0
 };
 
 class TestMachine : public VirtualMachine {

@@ -84,8 +84,8 @@ TEST(Invocation, ArgumentsAndResultsAreConvertedBetweenLevels) {
     // A level difference outside -3..3 gives 0.
     EXPECT_EQ(vm.invokeMethod(sum, vec({1, 2}), vec({0, 0}), 9, false), 0);
     // Dereferencing a null argument is code 1.
-    EXPECT_RUNTIME_ERROR_MESSAGE(vm.invokeMethod(sum, vec({1, 0}), vec({0, 2}), 0, false),
-                                 ErrorHandling::NullPointer, "NullPointerException: NULL pointer");
+    EXPECT_RUNTIME_ERROR_MESSAGE(vm.invokeMethod(sum, vec({1, 0}), vec({0, 2}), 0, false), ErrorHandling::NullPointer,
+                                 "NullPointerException: NULL pointer");
     EXPECT_EQ(vm.currentHandle(), -1);
 }
 

@@ -42,7 +42,8 @@ TEST(Memory, WordsThatDoNotReferToVmDataAreRefused) {
         // Addresses outside the VM memory, and stores into native objects.
         {"  PUSH_I32 4\n  DEREF", 11, "RuntimeException: invalid read of 4 bytes at address 4"},
         {"  PUSH_I32 -4\n  DEREF", 11, "RuntimeException: invalid read of 4 bytes at address 4294967292"},
-        {"  PUSH_STRING s\n  DEREF\n  PUSH_I32 1\n  STORE_W", 11, "RuntimeException: invalid write of 4 bytes at address"},
+        {"  PUSH_STRING s\n  DEREF\n  PUSH_I32 1\n  STORE_W", 11,
+         "RuntimeException: invalid write of 4 bytes at address"},
         {"  PUSH_STRING s\n  DEREF\n  ZERO_WORDS8 1", 11, "RuntimeException: invalid write of 4 bytes at address"},
         {"  PUSH_STRING s\n  DEREF\n  STORE_ZERO_B", 11, "RuntimeException: invalid write of 1 bytes at address"},
         {"  PUSH_I32 12\n  PUSH_SLOTADDR8 -1\n  PUSH_I32 100000000\n  COPY_WORDS32 100000000", 11,

@@ -1,9 +1,10 @@
 // The machine's construction, its operand stack and the execution copy of the code.
+#include "VirtualMachine.h"
+
 #include <cstring>
 
 #include "ErrorHandling.h"
 #include "Instructions.h"
-#include "VirtualMachine.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ void VirtualMachine::refreshCode() {
 }
 
 void VirtualMachine::stackFault(TInt32 top) const {
-    ErrorHandling::throwError(ErrorHandling::Runtime,
-                              top < -1 ? "operand stack underflow" : "operand stack overflow");
+    ErrorHandling::throwError(ErrorHandling::Runtime, top < -1 ? "operand stack underflow" : "operand stack overflow");
 }
 
 void VirtualMachine::checkCodeAddress(TInt64 address, const char* what) const {

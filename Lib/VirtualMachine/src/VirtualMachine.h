@@ -241,7 +241,7 @@ private:
     TInt32 mPrintThrowableAndExitHandle = -1;
 
     TInt64 mStepBudget = -1;
-    TInt64 mStepsLeft = 0;         // counts down at safe points
+    TInt64 mStepsLeft = 0;  // counts down at safe points
     // When a safe point collects (see scheduleCollection()).
     TInt64 mAllocatedBytes = 0;  // by the interpreter since the last collection
     TInt64 mAllocationBudget = 0;

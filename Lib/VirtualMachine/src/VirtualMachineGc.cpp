@@ -9,8 +9,8 @@
 // also collect once enough has been allocated since the last collection, so
 // that a long invocation that allocates does not grow without bound. The
 // interpreter counts the bytes of its own allocations; what natives allocate
-// shows in the heap's entry count and in the growth of the VM memory. The frame maps need not describe every live slot there, so that
-// collection takes every slot up to the stack top conservatively.
+// shows in the heap's entry count and in the growth of the VM memory. The frame maps need not describe every live slot
+// there, so that collection takes every slot up to the stack top conservatively.
 //
 // Either way a word that does not refer to a live entry marks nothing: a
 // stale or corrupt slot may keep a dead object, never free a live one or

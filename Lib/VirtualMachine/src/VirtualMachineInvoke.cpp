@@ -115,7 +115,7 @@ TInt32 VirtualMachine::convertLevel(TInt32 value, TInt32 d) {
 }
 
 const VirtualMachine::ExportedMethod::MethodEntry* VirtualMachine::findImplementation(TInt32 exportIndex,
-                                                                                       TInt32 classNumber) const {
+                                                                                      TInt32 classNumber) const {
     for (const ExportedMethod::MethodEntry& entry : mExports[exportIndex].entries)
         if (entry.classNumber == classNumber) return &entry;
     return nullptr;

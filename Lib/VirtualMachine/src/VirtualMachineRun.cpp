@@ -248,67 +248,67 @@ void VirtualMachine::run() {
 #define DISPATCH() goto next
 #endif
     // After a handler that moved the stack top by a fixed amount.
-#define NEXT(len)                                                                     \
-    do {                                                                              \
-        pc += (len);                                                                  \
+#define NEXT(len)                                                                  \
+    do {                                                                           \
+        pc += (len);                                                               \
         if (MCB_UNLIKELY(TUint32(T + 1) > TUint32(kStackWords))) goto stack_fault; \
-        DISPATCH();                                                                   \
+        DISPATCH();                                                                \
     } while (0)
     // After a handler that left the stack top as it was.
-#define NEXT_SAME(len)    \
-    do {                  \
-        pc += (len);      \
-        DISPATCH();       \
+#define NEXT_SAME(len) \
+    do {               \
+        pc += (len);   \
+        DISPATCH();    \
     } while (0)
     // Continues at a code index that a jump computed; backward jumps are safe points.
-#define JUMP_TO(target)                                                    \
-    do {                                                                   \
-        const TInt64 to = (target);                                        \
-        if (MCB_UNLIKELY(TUint64(to) >= TUint64(mExecCodeSize))) {         \
-            checkCodeAddress(to, "jump target");                           \
-        }                                                                  \
-        const bool backward = to <= pc;                                    \
-        pc = TInt32(to);                                                   \
-        if (backward) SAFE_POINT();                                        \
+#define JUMP_TO(target)                                                            \
+    do {                                                                           \
+        const TInt64 to = (target);                                                \
+        if (MCB_UNLIKELY(TUint64(to) >= TUint64(mExecCodeSize))) {                 \
+            checkCodeAddress(to, "jump target");                                   \
+        }                                                                          \
+        const bool backward = to <= pc;                                            \
+        pc = TInt32(to);                                                           \
+        if (backward) SAFE_POINT();                                                \
         if (MCB_UNLIKELY(TUint32(T + 1) > TUint32(kStackWords))) goto stack_fault; \
-        DISPATCH();                                                        \
+        DISPATCH();                                                                \
     } while (0)
-#define SAFE_POINT()                                                                     \
-    do {                                                                                 \
-        if (MCB_UNLIKELY(--mStepsLeft < 0 || collectionDue())) {                         \
-            SAVE();                                                                      \
-            safePoint();                                                                 \
-        }                                                                                \
+#define SAFE_POINT()                                             \
+    do {                                                         \
+        if (MCB_UNLIKELY(--mStepsLeft < 0 || collectionDue())) { \
+            SAVE();                                              \
+            safePoint();                                         \
+        }                                                        \
     } while (0)
     // Counts an allocation of the interpreter for the collection budget.
 #define ALLOCATING(bytes) (SAVE(), mAllocatedBytes += TInt64(bytes) + HeapEntry::kOverhead)
 #define OPERAND(offset) (code + pc + (offset))
-#define BINARY(expression)                 \
-    do {                                   \
-        const TInt32 a = S[T - 1];         \
-        const TInt32 b = S[T];             \
-        S[--T] = (expression);             \
-        NEXT(1);                           \
+#define BINARY(expression)         \
+    do {                           \
+        const TInt32 a = S[T - 1]; \
+        const TInt32 b = S[T];     \
+        S[--T] = (expression);     \
+        NEXT(1);                   \
     } while (0)
     // Word at S[T-1] combined with S[T]; pops both.
-#define INTO_WORD(expression)                                    \
-    do {                                                         \
-        const TInt32 address = S[T - 1];                         \
-        const TInt32 b = S[T];                                   \
-        const TInt32 a = loadWord(address);                      \
-        storeWord(address, (expression));                        \
-        T -= 2;                                                  \
-        NEXT(1);                                                 \
+#define INTO_WORD(expression)               \
+    do {                                    \
+        const TInt32 address = S[T - 1];    \
+        const TInt32 b = S[T];              \
+        const TInt32 a = loadWord(address); \
+        storeWord(address, (expression));   \
+        T -= 2;                             \
+        NEXT(1);                            \
     } while (0)
     // Byte at S[T-1] combined with S[T]; pops both.
-#define INTO_BYTE(expression)                                    \
-    do {                                                         \
-        const VmWord address = VmWord(S[T - 1]);                 \
-        const TInt32 b = S[T];                                   \
-        const TInt32 a = TInt8(loadAt<TUint8>(address));           \
-        storeAt<TUint8>(address, TUint8(expression));              \
-        T -= 2;                                                  \
-        NEXT(1);                                                 \
+#define INTO_BYTE(expression)                            \
+    do {                                                 \
+        const VmWord address = VmWord(S[T - 1]);         \
+        const TInt32 b = S[T];                           \
+        const TInt32 a = TInt8(loadAt<TUint8>(address)); \
+        storeAt<TUint8>(address, TUint8(expression));    \
+        T -= 2;                                          \
+        NEXT(1);                                         \
     } while (0)
 
     try {
@@ -328,7 +328,8 @@ void VirtualMachine::run() {
         }
         OP(PUSH_SLOT32) {
             const TInt64 i = TInt64(T) + 1 + readI32(OPERAND(1));
-            if (i < 0 || i >= kStackWords) ErrorHandling::throwError(ErrorHandling::Runtime, "slot outside the operand stack");
+            if (i < 0 || i >= kStackWords)
+                ErrorHandling::throwError(ErrorHandling::Runtime, "slot outside the operand stack");
             const TInt32 v = S[i];
             PUSH(v);
             NEXT(5);
@@ -405,16 +406,16 @@ void VirtualMachine::run() {
             n = readI32(OPERAND(1));
             length = 5;
         }
-        make_array: {
-            checkCount(n);
-            checkTop(TInt64(T) - n + 1);
-            ALLOCATING(4 * TInt64(n));
-            const TInt32 r = mHeap.allocateWords(n, GC_CODE_WORDS);
-            if (n > 0) std::memcpy(HeapEntry::ofReference(r)->words(), S + T - n + 1, size_t(n) * 4);
-            T = T - n + 1;
-            S[T] = r;
-            NEXT(length);
-        }
+    make_array : {
+        checkCount(n);
+        checkTop(TInt64(T) - n + 1);
+        ALLOCATING(4 * TInt64(n));
+        const TInt32 r = mHeap.allocateWords(n, GC_CODE_WORDS);
+        if (n > 0) std::memcpy(HeapEntry::ofReference(r)->words(), S + T - n + 1, size_t(n) * 4);
+        T = T - n + 1;
+        S[T] = r;
+        NEXT(length);
+    }
         OP(ADJUST8) {
             n = readS8(OPERAND(1));
             length = 2;
@@ -424,12 +425,12 @@ void VirtualMachine::run() {
             n = readI32(OPERAND(1));
             length = 5;
         }
-        adjust: {
-            checkTop(TInt64(T) + n);
-            if (n > 0) std::memset(S + T + 1, 0, size_t(n) * 4);
-            T += n;
-            NEXT_SAME(length);
-        }
+    adjust : {
+        checkTop(TInt64(T) + n);
+        if (n > 0) std::memset(S + T + 1, 0, size_t(n) * 4);
+        T += n;
+        NEXT_SAME(length);
+    }
         OP(JZ16) {
             const bool zero = S[T--] == 0;
             if (zero) JUMP_TO(TInt64(pc) + 2 + readI16(OPERAND(1)));
@@ -510,14 +511,14 @@ void VirtualMachine::run() {
             n = readI32(OPERAND(1));
             length = 5;
         }
-        zero_words: {
-            checkCount(n);
-            const TInt32 address = S[T];
-            checkBlock(address, n, true);
-            std::memset(VmMemory::toPointer(VmWord(address)), 0, size_t(n) * 4);
-            --T;
-            NEXT(length);
-        }
+    zero_words : {
+        checkCount(n);
+        const TInt32 address = S[T];
+        checkBlock(address, n, true);
+        std::memset(VmMemory::toPointer(VmWord(address)), 0, size_t(n) * 4);
+        --T;
+        NEXT(length);
+    }
         OP(COPY_WORDS8) {
             n = readS8(OPERAND(1));
             length = 2;
@@ -527,17 +528,17 @@ void VirtualMachine::run() {
             n = readI32(OPERAND(1));
             length = 5;
         }
-        copy_words: {
-            checkCount(n);
-            const TInt32 from = S[T];
-            const TInt32 to = S[T - 1];
-            checkBlock(from, n, false);
-            checkBlock(to, n, true);
-            // Word by word upwards, as overlapping copies expect.
-            for (TInt32 i = 0; i < n; ++i) storeWord(to + 4 * i, loadWord(from + 4 * i));
-            --T;
-            NEXT(length);
-        }
+    copy_words : {
+        checkCount(n);
+        const TInt32 from = S[T];
+        const TInt32 to = S[T - 1];
+        checkBlock(from, n, false);
+        checkBlock(to, n, true);
+        // Word by word upwards, as overlapping copies expect.
+        for (TInt32 i = 0; i < n; ++i) storeWord(to + 4 * i, loadWord(from + 4 * i));
+        --T;
+        NEXT(length);
+    }
         OP(LOAD_WORDS8) {
             n = readS8(OPERAND(1));
             length = 2;
@@ -547,16 +548,16 @@ void VirtualMachine::run() {
             n = readI32(OPERAND(1));
             length = 5;
         }
-        load_words: {
-            checkCount(n);
-            const TInt32 from = S[T];
-            if (from == 0) accessFault(0, 4, false);
-            checkTop(TInt64(T) - 1 + n);
-            checkBlock(from, n, false);
-            if (n > 0) std::memmove(S + T, VmMemory::toPointer(VmWord(from)), size_t(n) * 4);
-            T = T - 1 + n;
-            NEXT_SAME(length);
-        }
+    load_words : {
+        checkCount(n);
+        const TInt32 from = S[T];
+        if (from == 0) accessFault(0, 4, false);
+        checkTop(TInt64(T) - 1 + n);
+        checkBlock(from, n, false);
+        if (n > 0) std::memmove(S + T, VmMemory::toPointer(VmWord(from)), size_t(n) * 4);
+        T = T - 1 + n;
+        NEXT_SAME(length);
+    }
         OP(STORE_WORDS8) {
             n = readS8(OPERAND(1));
             length = 2;
@@ -566,16 +567,16 @@ void VirtualMachine::run() {
             n = readI32(OPERAND(1));
             length = 5;
         }
-        store_words: {
-            checkCount(n);
-            checkTop(TInt64(T) - n - 1);
-            const TInt32 to = S[T - n];
-            if (to == 0) accessFault(0, 4, true);
-            checkBlock(to, n, true);
-            if (n > 0) std::memmove(VmMemory::toPointer(VmWord(to)), S + T - n + 1, size_t(n) * 4);
-            T = T - n - 1;
-            NEXT_SAME(length);
-        }
+    store_words : {
+        checkCount(n);
+        checkTop(TInt64(T) - n - 1);
+        const TInt32 to = S[T - n];
+        if (to == 0) accessFault(0, 4, true);
+        checkBlock(to, n, true);
+        if (n > 0) std::memmove(VmMemory::toPointer(VmWord(to)), S + T - n + 1, size_t(n) * 4);
+        T = T - n - 1;
+        NEXT_SAME(length);
+    }
         OP(SEXT8_N) {
             n = readS8(OPERAND(1));
             if (n > 0) checkTop(TInt64(T) - n);
@@ -779,7 +780,8 @@ void VirtualMachine::run() {
             const TInt32 drop = readI32(OPERAND(5));
             if (mMethodStack.isEmpty()) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
             const TInt64 at = TInt64(T) - back;
-            if (at < 0 || at > T) ErrorHandling::throwError(ErrorHandling::Runtime, "return address slot outside the frame");
+            if (at < 0 || at > T)
+                ErrorHandling::throwError(ErrorHandling::Runtime, "return address slot outside the frame");
             const TInt32 to = S[at];
             checkTop(TInt64(T) - drop);
             if (to != -1) checkCodeAddress(to, "return address");
@@ -851,8 +853,8 @@ void VirtualMachine::run() {
 #if MCB_COMPUTED_GOTO
     op_invalid:
 #else
-        default:
-            break;
+            default:
+                break;
         }
 #endif
         if (pc >= mExecCodeSize) checkCodeAddress(pc, "program counter");
