@@ -23,6 +23,14 @@ private:
     TInt32 mNext = 0;
 };
 
+// Loads only: natives are never called.
+class LoaderMachine : public VirtualMachine {
+public:
+    explicit LoaderMachine(HeapAllocator* globalBlocks) : VirtualMachine(globalBlocks) {}
+    void nativeCall(TInt32, TInt32) override {}
+    void extensionNativeCall(TInt32, TInt32) override {}
+};
+
 void put32(std::vector<uint8_t>& code, int32_t v) {
     for (int i = 0; i < 4; ++i) code.push_back(uint8_t(uint32_t(v) >> (8 * i)));
 }
@@ -122,7 +130,7 @@ void BM_LoadImage(benchmark::State& state) {
     TInt64 bytes = 0;
     for (auto _ : state) {
         CountingHeap heap;
-        auto* vm = new VirtualMachine(&heap);
+        auto* vm = new LoaderMachine(&heap);
         TInt32 index = vm->load(CAppsString("index.mcb"), file);
         benchmark::DoNotOptimize(index);
         bytes += file.size();

@@ -24,6 +24,14 @@ private:
     TInt32 mNext = 0;
 };
 
+// Loads only: natives are never called.
+class LoaderMachine : public VirtualMachine {
+public:
+    explicit LoaderMachine(HeapAllocator* globalBlocks) : VirtualMachine(globalBlocks) {}
+    void nativeCall(TInt32, TInt32) override { MCB_ASSERT(false); }
+    void extensionNativeCall(TInt32, TInt32) override { MCB_ASSERT(false); }
+};
+
 struct Sizes {
     TInt32 images, exports, classes, methods, strings, code, highest;
     bool operator==(const Sizes& o) const {
@@ -77,7 +85,7 @@ bool tryLoad(VirtualMachine& vm, const char* name, const uint8_t* data, size_t s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     CountingHeap heap;
-    VirtualMachine vm(&heap);
+    LoaderMachine vm(&heap);
     if (!tryLoad(vm, "first", data, size)) return 0;
     checkTables(vm);
 

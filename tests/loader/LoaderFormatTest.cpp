@@ -27,7 +27,7 @@ void putWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 TEST(LoaderFormat, MinimalImageLoadsAsImageZeroWithOneCodeByte) {
     ASSERT_EQ(kMinimalImage.size(), 41u);
     RecordingHeap heap;
-    VirtualMachine vm(&heap);
+    LoaderMachine vm(&heap);
     EXPECT_EQ(loadBytes(vm, "index.mcb", kMinimalImage), 0);
 
     ASSERT_EQ(vm.images().size(), 1);
@@ -51,7 +51,7 @@ TEST(LoaderFormat, MinimalImageLoadsAsImageZeroWithOneCodeByte) {
 
 TEST(LoaderFormat, AnImageLoadsOnceUnderOneName) {
     RecordingHeap heap;
-    VirtualMachine vm(&heap);
+    LoaderMachine vm(&heap);
     std::vector<uint8_t> app = imageFile("app");
     ASSERT_EQ(loadBytes(vm, "index.mcb", app), 0);
     TableSnapshot loaded(vm);
@@ -69,13 +69,13 @@ TEST(LoaderFormat, AnImageLoadsOnceUnderOneName) {
 TEST(LoaderFormat, TruncatedImageFailsWithCode6AndLeavesNothingBehind) {
     std::vector<uint8_t> app = imageFile("app");
     RecordingHeap heap;
-    VirtualMachine vm(&heap);
+    LoaderMachine vm(&heap);
     ASSERT_EQ(loadBytes(vm, "full", app), 0);
     const size_t codeStart = app.size() - size_t(vm.images()[0].codeLength);
     const size_t identifierLength = app[0];
 
     for (size_t length = 0; length < codeStart; ++length) {
-        VirtualMachine fresh(&heap);
+        LoaderMachine fresh(&heap);
         TableSnapshot before(fresh);
         std::vector<uint8_t> prefix(app.begin(), app.begin() + long(length));
         // Fewer bytes than the identifier length claims is a malformed header.
@@ -88,7 +88,7 @@ TEST(LoaderFormat, TruncatedImageFailsWithCode6AndLeavesNothingBehind) {
 
     // Cut inside the last instruction: the relocation walk refuses it.
     std::vector<uint8_t> cutInCode(app.begin(), app.end() - 1);
-    VirtualMachine fresh(&heap);
+    LoaderMachine fresh(&heap);
     EXPECT_RUNTIME_ERROR_MESSAGE(loadBytes(fresh, "cut", cutInCode), ErrorHandling::Runtime, kInvalidImage);
 }
 
@@ -102,7 +102,7 @@ TEST(LoaderFormat, MalformedHeadersAndRecordsAreInvalidImages) {
     const std::vector<uint8_t> good = McbImage::writeImage(base);
     RecordingHeap heap;
     {
-        VirtualMachine vm(&heap);
+        LoaderMachine vm(&heap);
         ASSERT_EQ(loadBytes(vm, "good", good), 0);
     }
 
@@ -132,7 +132,7 @@ TEST(LoaderFormat, MalformedHeadersAndRecordsAreInvalidImages) {
         ASSERT_EQ(good[c.at], c.original);
         std::vector<uint8_t> bytes = good;
         bytes[c.at] = c.changed;
-        VirtualMachine vm(&heap);
+        LoaderMachine vm(&heap);
         TableSnapshot before(vm);
         EXPECT_RUNTIME_ERROR_MESSAGE(loadBytes(vm, "bad", bytes), ErrorHandling::Runtime, kInvalidImage);
         EXPECT_TRUE(TableSnapshot(vm) == before);
@@ -142,7 +142,7 @@ TEST(LoaderFormat, MalformedHeadersAndRecordsAreInvalidImages) {
 TEST(LoaderFormat, NegativeIdentifierLengthIsCode6) {
     std::vector<uint8_t> bytes = kMinimalImage;
     bytes[0] = 0x80;
-    VirtualMachine vm(nullptr);
+    LoaderMachine vm(nullptr);
     EXPECT_RUNTIME_ERROR(loadBytes(vm, "bad", bytes), ErrorHandling::InvalidArgument);
 }
 
@@ -153,7 +153,7 @@ TEST(LoaderFormat, CountsTheRemainingBytesCannotHoldFailBeforeAnythingIsReserved
     for (size_t at : {kDirectCountAt, kVirtualCountAt, kClassCountAt, kMethodCountAt, kStringCountAt}) {
         std::vector<uint8_t> bytes = base;
         putWord(bytes, at, 0x7FFFFFFF);
-        VirtualMachine vm(nullptr);
+        LoaderMachine vm(nullptr);
         SCOPED_TRACE(at);
         EXPECT_RUNTIME_ERROR(loadBytes(vm, "huge", bytes), ErrorHandling::InvalidArgument);
         EXPECT_LT(vm.exports().capacity(), 1000);
@@ -180,7 +180,7 @@ TEST(LoaderFormat, CountsTheRemainingBytesCannotHoldFailBeforeAnythingIsReserved
     for (size_t at : {stringLength, entryCount}) {
         std::vector<uint8_t> bytes = good;
         putWord(bytes, at, 0x7FFFFFFF);
-        VirtualMachine vm(nullptr);
+        LoaderMachine vm(nullptr);
         SCOPED_TRACE(at);
         EXPECT_RUNTIME_ERROR(loadBytes(vm, "huge", bytes), ErrorHandling::InvalidArgument);
     }
@@ -190,7 +190,7 @@ TEST(LoaderFormat, CountsOf0x80000000OrMoreCountAsZero) {
     std::vector<uint8_t> bytes = kMinimalImage;
     putWord(bytes, kStringCountAt, 0x80000000u);
     putWord(bytes, kDirectCountAt, 0xFFFFFFFFu);
-    VirtualMachine vm(nullptr);
+    LoaderMachine vm(nullptr);
     EXPECT_EQ(loadBytes(vm, "negative", bytes), 0);
     EXPECT_EQ(vm.strings().size(), 0);
     EXPECT_EQ(vm.exports().size(), 0);

@@ -51,7 +51,7 @@ const Decoded& find(const std::vector<Decoded>& code, const std::string& mnemoni
 
 TEST(LoaderTables, ApplicationImageFillsEveryTable) {
     RecordingHeap heap;
-    VirtualMachine vm(&heap);
+    LoaderMachine vm(&heap);
     std::vector<uint8_t> bytes = imageFile("app");
     ASSERT_EQ(loadBytes(vm, "index.mcb", bytes), 0);
 
@@ -128,7 +128,7 @@ TEST(LoaderTables, ApplicationImageFillsEveryTable) {
 
 TEST(LoaderTables, SecondImageGetsItsOwnBasesAndSharesVirtualExports) {
     RecordingHeap heap;
-    VirtualMachine vm(&heap);
+    LoaderMachine vm(&heap);
     ASSERT_EQ(loadBytes(vm, "index.mcb", imageFile("app")), 0);
     const TInt32 appCode = vm.code().size();
     ASSERT_EQ(loadBytes(vm, "lib.mcb", imageFile("library")), 1);
@@ -156,7 +156,7 @@ TEST(LoaderTables, SecondImageGetsItsOwnBasesAndSharesVirtualExports) {
 
 TEST(LoaderTables, RelocationRewritesTheOperandsThatNameImageNumbers) {
     RecordingHeap heap;
-    VirtualMachine withHeap(&heap);
+    LoaderMachine withHeap(&heap);
     ASSERT_EQ(loadBytes(withHeap, "index.mcb", imageFile("app")), 0);
     ASSERT_EQ(loadBytes(withHeap, "lib.mcb", imageFile("library")), 1);
     const TInt32 libBase = withHeap.images()[1].codeBase;
@@ -194,7 +194,7 @@ TEST(LoaderTables, ClassBaseLiesPastEveryClassAlreadyLoaded) {
     second.classes.resize(1);
     second.classes[0].references = {9};
 
-    VirtualMachine vm(nullptr);
+    LoaderMachine vm(nullptr);
     ASSERT_EQ(loadBytes(vm, "first", McbImage::writeImage(first)), 0);
     EXPECT_EQ(vm.highestClassNumber(), 0);
     ASSERT_EQ(loadBytes(vm, "second", McbImage::writeImage(second)), 1);
@@ -205,7 +205,7 @@ TEST(LoaderTables, ClassBaseLiesPastEveryClassAlreadyLoaded) {
     EXPECT_EQ(vm.highestClassNumber(), 3);
 
     // An image without classes leaves the base at 0 for the next one.
-    VirtualMachine empty(nullptr);
+    LoaderMachine empty(nullptr);
     ASSERT_EQ(loadBytes(empty, "none", McbImage::writeImage(codeImage({0}))), 0);
     ASSERT_EQ(loadBytes(empty, "second", McbImage::writeImage(second)), 1);
     EXPECT_EQ(list(empty.classReferenceOffsets()[0]), std::vector<int>{9});
@@ -216,7 +216,7 @@ TEST(LoaderTables, ClassesAnImageMentionsWithoutRecordsGetEmptyEntries) {
     image.classes.resize(1);
     image.classes[0].hasParent = 1;
     image.classes[0].parent = 2;
-    VirtualMachine vm(nullptr);
+    LoaderMachine vm(nullptr);
     ASSERT_EQ(loadBytes(vm, "mentions", McbImage::writeImage(image)), 0);
     EXPECT_EQ(vm.highestClassNumber(), 5);
     EXPECT_EQ(list(vm.classParents()), (std::vector<int>{2, -1, -1, -1, -1, -1}));
@@ -244,7 +244,7 @@ TEST(LoaderTables, ParentChainsThatLeadBackAreInvalid) {
             def.parent = uint32_t(parent >= 0 ? parent : 0);
             image.classes.push_back(def);
         }
-        VirtualMachine vm(nullptr);
+        LoaderMachine vm(nullptr);
         SCOPED_TRACE(c.what);
         if (c.valid) {
             EXPECT_EQ(loadBytes(vm, "classes", McbImage::writeImage(image)), 0);
@@ -264,7 +264,7 @@ TEST(LoaderTables, GlobalDataBlocksFollowTheSize) {
         McbImage::Image image = codeImage({0});
         image.globalDataSize = c.size;
         RecordingHeap heap;
-        VirtualMachine vm(&heap);
+        LoaderMachine vm(&heap);
         SCOPED_TRACE(c.size);
         ASSERT_EQ(loadBytes(vm, "globals", McbImage::writeImage(image)), 0);
         if (c.allocatedWords < 0) {
@@ -293,7 +293,7 @@ TEST(LoaderTables, RelocationRefusesCodeTheInterpreterCouldNotRun) {
         {28, 0xFF, 0xFF, 0xFF, 0xFF},  // CHECK_CAST -1
     };
     for (const std::vector<uint8_t>& code : invalid) {
-        VirtualMachine vm(nullptr);
+        LoaderMachine vm(nullptr);
         SCOPED_TRACE(testing::PrintToString(code));
         EXPECT_RUNTIME_ERROR_MESSAGE(loadBytes(vm, "bad", McbImage::writeImage(codeImage(code))),
                                      ErrorHandling::Runtime, "RuntimeException: OPEN BYTECODE EXCEPTION");
@@ -301,20 +301,20 @@ TEST(LoaderTables, RelocationRefusesCodeTheInterpreterCouldNotRun) {
     }
 
     for (uint8_t size : {1, 4, 8, 12, 16}) {
-        VirtualMachine vm(nullptr);
+        LoaderMachine vm(nullptr);
         EXPECT_EQ(loadBytes(vm, "ok", McbImage::writeImage(codeImage({126, size}))), 0) << int(size);
     }
 
     // VCALL of a position past the image's virtual exports.
     McbImage::Image vcall = codeImage({120, 1, 0, 0, 0});
     vcall.virtualExports = {{"only", {{0, 0, 0}}}};
-    VirtualMachine vm(nullptr);
+    LoaderMachine vm(nullptr);
     EXPECT_RUNTIME_ERROR(loadBytes(vm, "vcall", McbImage::writeImage(vcall)), ErrorHandling::InvalidArgument);
 }
 
 TEST(LoaderTables, FailedLoadLeavesNothingBehindAndCanBeRepeated) {
     RecordingHeap heap;
-    VirtualMachine vm(&heap);
+    LoaderMachine vm(&heap);
     ASSERT_EQ(loadBytes(vm, "index.mcb", imageFile("app")), 0);
     TableSnapshot before(vm);
 

@@ -28,6 +28,15 @@ public:
     void addRoot(TInt32 reference) override { roots.push_back(reference); }
 };
 
+// A machine for loading only: natives are never called. `globalBlocks` (null:
+// the machine's own heap) receives the global data blocks.
+class LoaderMachine : public VirtualMachine {
+public:
+    explicit LoaderMachine(HeapAllocator* globalBlocks) : VirtualMachine(globalBlocks) {}
+    void nativeCall(TInt32, TInt32) override { ADD_FAILURE() << "native call while loading"; }
+    void extensionNativeCall(TInt32, TInt32) override { ADD_FAILURE() << "extension call while loading"; }
+};
+
 // An image assembled from tests/loader/images at build time.
 inline std::vector<uint8_t> imageFile(const std::string& name) {
     std::ifstream in(std::string(MCB_TEST_BINARY_DIR) + "/images/" + name + ".mcb", std::ios::binary);

@@ -1,19 +1,28 @@
 #pragma once
-// VirtualMachine: the tables of the loaded bytecode images and, in further
-// source files, the interpreter that runs them. Several images can be loaded
-// into one machine; each gets index bases so that its numbers do not collide
-// with those of earlier images.
+// VirtualMachine: the tables of the loaded bytecode images (loaded in
+// VirtualMachineLoader.cpp), the interpreter that runs them
+// (VirtualMachineRun.cpp), method invocation and the error routing
+// (VirtualMachineInvoke.cpp) and the full collection (VirtualMachineGc.cpp).
+// Several images can be loaded into one machine; each gets index bases so that
+// its numbers do not collide with those of earlier images.
+//
+// The machine owns its heap and its operand stack. The stack lies in the data
+// region of the VM memory, because bytecode stores and dereferences slot
+// addresses. The native-call operations are left to the machine that binds
+// the natives (the client machine).
 #include <string>
 #include <unordered_map>
 
 #include "CAppsString.h"
+#include "Heap.h"
+#include "InterfaceForCallingGc.h"
+#include "MVMCallbackInterface.h"
 #include "OString.h"
 #include "Types.h"
+#include "VMState.h"
 #include "Vec.h"
 
-class HeapAllocator;
-
-class VirtualMachine {
+class VirtualMachine : public MVMCallbackInterface, public InterfaceForCallingGc {
 public:
     // One loaded image.
     struct BytecodeStruct {
@@ -56,11 +65,75 @@ public:
     // class tables that a corrupt image can make the machine grow.
     static constexpr TInt32 kClassNumberLimit = 1 << 16;
 
-    // `heap` (not owned) provides the images' global data blocks.
-    explicit VirtualMachine(HeapAllocator* heap);
-    virtual ~VirtualMachine();
+    // A method the host asked for by signature (getMethodHandle).
+    struct MethodHandle {
+        TUint8 hasResult = 0;     // the signature began with "("
+        TInt32 resultLevel = 0;   // valid when hasResult
+        Vec<int> argumentLevels;  // reference level of every argument
+        CAppsString signature;
+        TInt32 exportIndex = -1;
+    };
+
+    // An open try record. The depth of the method stack when it was opened
+    // lets a catch drop the entries of the calls it leaves.
+    struct TryRecord {
+        TInt32 classNumber;  // below 1: catches everything
+        TInt32 savedStackTop;
+        TInt32 handler;  // code index of the handler's last byte before it
+        TInt32 callDepth;
+    };
+
+    static constexpr TInt32 kStackWords = 15256;
+    static constexpr TInt32 kMaxTryRecords = 127;
+    // Safe points collect once the allocations since the last collection
+    // exceed the live size then, and at least these.
+    static constexpr TInt64 kMinCollectionBudget = 4 << 20;
+    static constexpr TInt64 kMinEntryBudget = 1 << 16;
+
+    // `globalBlocks` (not owned) provides the images' global data blocks
+    // instead of the machine's own heap, for tests of the loader.
+    explicit VirtualMachine(HeapAllocator* globalBlocks = nullptr);
+    ~VirtualMachine() override;
     VirtualMachine(const VirtualMachine&) = delete;
     VirtualMachine& operator=(const VirtualMachine&) = delete;
+
+    // ---- Invocation and the natives, in the order of the machine's interface.
+
+    // The handle of the first export that the signature matches among the
+    // virtual exports and the direct exports of `image`; -1 when there is
+    // none. The same export gives the same handle every time.
+    virtual TInt32 getMethodHandle(const CAppsString& signature, TInt32 image);
+    // Runs the method of `handle` to completion with the arguments converted
+    // from their given levels to the handle's, and returns the result
+    // converted to `wantedLevel` (0 without a result or for a negative
+    // handle). Errors of code 11 reach the caller unchanged, code 12 as the
+    // integer -1; other errors become exceptions of the application.
+    virtual TInt32 invokeMethod(TInt32 handle, const Vec<int>& arguments, const Vec<int>& givenLevels,
+                                TInt32 wantedLevel, bool collectAfterwards);
+    virtual VMHeap* getHeap();
+    // Enters the application's error method ("vminternalthrow") with the code
+    // and the message, as a call from the current instruction.
+    virtual void throwToApplication(TInt32 code, const OString& message);
+    virtual void nativeCall(TInt32 group, TInt32 index) = 0;
+    virtual void extensionNativeCall(TInt32 group, TInt32 index) = 0;
+    // The full collection: marks from the live slots of the operand stack,
+    // frame by frame through the methods' maps, then collects.
+    void collectGarbage() override;
+
+    // Executes from the current program counter until it is negative.
+    void run();
+
+    // The handles of the application's error methods (-1 when it lacks one),
+    // found by the client machine at load time.
+    void setErrorHandlers(TInt32 internalThrow, TInt32 printThrowable, TInt32 printThrowableAndExit);
+
+    // Makes the next safe point of the interpreter collect.
+    void requestCollection() { mAllocationBudget = -1; }
+
+    // Bounds the interpreter's work, for fuzzing: after `steps` control
+    // transfers (calls, returns, backward jumps, catches) the running
+    // invocation fails with code 11. Negative: no bound (the default).
+    void setStepBudget(TInt64 steps);
 
     // Loads an image and returns its index; an image already loaded under the
     // same name (same identifier and size) returns its first index. A malformed
@@ -89,17 +162,95 @@ public:
     const Vec<char>& code() const { return mCode; }
     TInt32 highestClassNumber() const { return mHighestClassNumber; }
 
+    VMHeap& heap() { return mHeap; }
+    VMState& state() { return mState; }
+    const Vec<MethodHandle>& handles() const { return mHandles; }
+    const Vec<int>& methodStack() const { return mMethodStack; }
+    const Vec<int>& frameStack() const { return mFrameStack; }
+    TInt32 tryCount() const { return mTryCount; }
+    TInt32 currentHandle() const { return mCurrentHandle; }
+    // The machine address of operand stack slot i.
+    VmWord slotAddress(TInt32 i) const { return mStackWord + 4 * VmWord(i); }
+
+protected:
+    // The implementation of an export for a class (-1 for direct exports):
+    // the entry whose class number equals it, or null.
+    const ExportedMethod::MethodEntry* findImplementation(TInt32 exportIndex, TInt32 classNumber) const;
+    // Pushes a call of `method` (negative: unknown) whose return address is
+    // in slot `returnSlot` onto the method and frame stacks, as CALL does.
+    void enterFrame(TInt32 method, TInt32 returnSlot);
+    // Level conversion by `d`: references added (d > 0) or followed (d < 0).
+    TInt32 convertLevel(TInt32 value, TInt32 d);
+
 private:
     class ImageLoad;  // one run of the loader (VirtualMachineLoader.cpp)
+    class StackScan;  // the collector's view of the stack (VirtualMachineGc.cpp)
 
-    HeapAllocator* mHeap;
+    void refreshCode();
+    [[noreturn]] void stackFault(TInt32 top) const;
+    void checkTop(TInt64 top) const {
+        if (top < -1 || top >= kStackWords) stackFault(TInt32(top < -1 ? -2 : kStackWords));
+    }
+    void checkCodeAddress(TInt64 address, const char* what) const;
+    TInt32 nextInstruction(TInt32 pc) const;
+    void uncaughtException(TInt32 exception, TInt32 thrownClass);
+    void safePoint();
+    bool collectionDue() const {
+        return mAllocatedBytes > mAllocationBudget || mHeap.liveEntryCount() > mEntryLimit ||
+               committedMemory() > mCommitLimit;
+    }
+    // Bytes of VM memory committed: it grows only when what is free does not
+    // serve an allocation.
+    static TInt64 committedMemory() {
+        return TInt64(VmMemory::layout.dataCommitted.load(std::memory_order_relaxed) +
+                      VmMemory::layout.nativeCommitted.load(std::memory_order_relaxed));
+    }
+    void collectConservatively();
+    void scheduleCollection();
+    void resetExecution();
+    bool isLiveArray(TInt32 reference) const;
 
-    Vec<BytecodeStruct> mImages;
-    Vec<ExportedMethod> mExports;
-    // Class tables, indexed by absolute class number.
+    // Declared before the heap, which keeps references to the class tables.
     Vec<Vec<int>> mClassReferenceOffsets;
     Vec<Vec<int>> mClassArrayOffsets;
     Vec<Vec<char>> mClassArrayFlags;
+
+    VMState mState;
+    VMHeap mHeap;
+    HeapAllocator* mGlobalBlockHeap;
+
+    // The operand stack with guard words on both sides, so that an
+    // instruction's fixed offsets from a checked stack top stay inside it.
+    TInt32* mStackAllocation = nullptr;
+    VmWord mStackWord = 0;  // address of slot 0
+
+    // The code with a tail of invalid opcodes, so that decoding never reads
+    // past it; refreshed when loading adds code.
+    Vec<TUint8> mExecCode;
+    TInt32 mExecCodeSize = -1;
+
+    Vec<int> mMethodStack;
+    Vec<int> mFrameStack;
+    TInt32 mTryCount = 0;
+    TryRecord mTryRecords[kMaxTryRecords + 1] = {};  // used from 1
+
+    Vec<MethodHandle> mHandles;
+    TInt32 mCurrentHandle = -1;
+    TInt32 mInternalThrowHandle = -1;
+    TInt32 mPrintThrowableHandle = -1;
+    TInt32 mPrintThrowableAndExitHandle = -1;
+
+    TInt64 mStepBudget = -1;
+    TInt64 mStepsLeft = 0;  // counts down at safe points
+    // When a safe point collects (see scheduleCollection()).
+    TInt64 mAllocatedBytes = 0;  // by the interpreter since the last collection
+    TInt64 mAllocationBudget = 0;
+    TInt64 mEntryLimit = 0;
+    TInt64 mCommitLimit = 0;
+
+    Vec<BytecodeStruct> mImages;
+    Vec<ExportedMethod> mExports;
+    // Class tables, indexed by absolute class number (the offsets above).
     Vec<int> mClassParents;           // for casts: -1 for none and for undefined classes
     Vec<int> mClassExceptionParents;  // for exception matching: -2 for undefined classes
     Vec<MethodGCInfo> mMethods;

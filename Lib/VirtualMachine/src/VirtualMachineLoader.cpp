@@ -43,10 +43,6 @@ void reserveFor(Vec<T>& table, TInt32 more) {
 
 }  // namespace
 
-VirtualMachine::VirtualMachine(HeapAllocator* heap) : mHeap(heap) {}
-
-VirtualMachine::~VirtualMachine() = default;
-
 // One load: the handler that the image parser feeds, with the image's bases.
 class VirtualMachine::ImageLoad {
 public:
@@ -178,9 +174,8 @@ public:
         refuseParentCycles();
         growClassTables(mHighestMentioned + 1);
         if (mGlobalDataSize > 0) {
-            if (!mVm.mHeap) ErrorHandling::throwError(ErrorHandling::Runtime, "No heap for global data");
-            TInt32 block = mVm.mHeap->allocateWords(mGlobalDataSize >> 2, kClassObjectHeapType);
-            mVm.mHeap->addRoot(block);
+            TInt32 block = mVm.mGlobalBlockHeap->allocateWords(mGlobalDataSize >> 2, kClassObjectHeapType);
+            mVm.mGlobalBlockHeap->addRoot(block);
             mVm.mGlobalBlocks[mImageIndex] = block;
         }
     }

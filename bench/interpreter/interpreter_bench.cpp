@@ -1,0 +1,146 @@
+// The interpreter on a call-heavy program (recursive fib) and a loop-heavy one
+// (a counted loop that adds into a local). Reports instructions per second;
+// the instruction counts follow from the programs below.
+#include <benchmark/benchmark.h>
+
+#include "Assembler.h"
+#include "NativeDispatch.h"
+#include "VirtualMachine.h"
+
+namespace {
+
+class BenchMachine : public VirtualMachine {
+public:
+    TInt32 result = 0;
+    void nativeCall(TInt32 group, TInt32 index) override {
+        if (group == TInt32(NativeGroup::Debug) && index == 1) {
+            result = state().stack[state().stackTop--];
+            return;
+        }
+        NativeDispatcher::standard().call(&state(), group, index);
+    }
+    void extensionNativeCall(TInt32, TInt32) override {}
+};
+
+const char* const kPrograms = R"(
+export "fib<int>" fibMain fibMain
+export "loop<int>" loop loop
+method fibMain params 1
+method fib params 1 results 1
+method loop params 1
+
+fibMain:
+  ADJUST8 1
+  PUSH_SLOT8 -3
+  CALL fib fib
+  NATIVE Debug 1
+  RETURN 0 2
+
+# 8 instructions for n < 2, 20 otherwise.
+fib:
+  PUSH_SLOT8 -2
+  PUSH_I32 2
+  LT
+  JZ16 recurse
+  PUSH_SLOTADDR8 -3
+  PUSH_SLOT8 -3
+  STORE_W
+  RETURN 0 2
+recurse:
+  ADJUST8 1
+  PUSH_SLOT8 -3
+  PUSH_I32 1
+  SUB
+  CALL fib fib
+  ADJUST8 1
+  PUSH_SLOT8 -4
+  PUSH_I32 2
+  SUB
+  CALL fib fib
+  ADD
+  PUSH_SLOTADDR8 -4
+  PUSH_SLOT8 -2
+  STORE_W
+  ADJUST8 -1
+  RETURN 0 2
+
+# 8 instructions per round: sum += i; i -= 1.
+loop:
+  PUSH_I32 0
+  PUSH_SLOT8 -3
+top:
+  PUSH_SLOT8 -1
+  JZ16 done
+  PUSH_SLOTADDR8 -2
+  PUSH_SLOT8 -2
+  ADD_TO_W
+  PUSH_SLOTADDR8 -1
+  DEC_W
+  JMP16 top
+done:
+  PUSH_SLOT8 -2
+  NATIVE Debug 1
+  ADJUST8 -2
+  RETURN 0 2
+)";
+
+struct Program {
+    BenchMachine vm;
+    TInt32 handle;
+    explicit Program(const char* signature) {
+        const std::vector<uint8_t> bytes = McbImage::writeImage(McbImage::assemble(kPrograms));
+        const TInt32 image = vm.load(CAppsString("bench"), bytes.data(), TInt32(bytes.size()));
+        handle = vm.getMethodHandle(CAppsString(signature), image);
+    }
+    TInt32 run(TInt32 argument) {
+        Vec<int> arguments, levels;
+        arguments.append(argument);
+        levels.append(0);
+        vm.invokeMethod(handle, arguments, levels, 0, false);
+        return vm.result;
+    }
+};
+
+TInt64 fibonacci(TInt32 n) {
+    TInt64 a = 0, b = 1;
+    for (TInt32 i = 0; i < n; ++i) {
+        const TInt64 next = a + b;
+        a = b;
+        b = next;
+    }
+    return a;
+}
+
+void BM_RecursiveFib(benchmark::State& state) {
+    const TInt32 n = TInt32(state.range(0));
+    Program program("fib<int>");
+    // fib(n) makes fib(n + 1) calls with n < 2 and fib(n + 1) - 1 others.
+    const TInt64 leaves = fibonacci(n + 1);
+    const TInt64 perRun = 8 * leaves + 20 * (leaves - 1) + 5;
+    TInt64 instructions = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(program.run(n));
+        instructions += perRun;
+    }
+    if (program.vm.result != fibonacci(n)) state.SkipWithError("wrong result");
+    state.counters["instructions/s"] = benchmark::Counter(double(instructions), benchmark::Counter::kIsRate);
+}
+
+void BM_CountedLoop(benchmark::State& state) {
+    const TInt32 n = TInt32(state.range(0));
+    Program program("loop<int>");
+    const TInt64 perRun = 8 * TInt64(n) + 8;
+    TInt64 instructions = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(program.run(n));
+        instructions += perRun;
+    }
+    if (program.vm.result != TInt32(TInt64(n) * (n + 1) / 2)) state.SkipWithError("wrong result");
+    state.counters["instructions/s"] = benchmark::Counter(double(instructions), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RecursiveFib)->Arg(27)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountedLoop)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
