@@ -2,6 +2,7 @@
 // Calling native families directly on the operand stack of a real machine:
 // push the arguments, call, read back the slots. Variables, strings and arrays
 // are made in the machine's heap as bytecode would see them.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,3 +76,43 @@ public:
 
     TestMachine vm;
 };
+
+// ---- Tables of calls whose arguments and results are plain slots.
+
+using NativeFamilyCall = std::function<TInt32(VMState*, TInt32)>;
+
+struct SlotCase {
+    TInt32 index;
+    Slots in;
+    Slots out;         // every slot afterwards
+    TInt32 error = 0;  // the code, when the call fails
+};
+
+inline std::string describe(const SlotCase& c) {
+    std::string text = "index " + std::to_string(c.index) + " (";
+    for (TInt32 w : c.in) text += " " + std::to_string(w);
+    return text + " )";
+}
+
+inline void expectSlots(const NativeFamilyCall& family, const std::vector<SlotCase>& cases) {
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(describe(c));
+        NativeStack s;
+        s.push(c.in);
+        if (c.error) {
+            EXPECT_RUNTIME_ERROR(family(&s.state(), c.index), c.error);
+            continue;
+        }
+        s.call(family, c.index);
+        EXPECT_EQ(s.slots(), c.out);
+    }
+}
+
+// Slot helpers: two slots of a 64-bit value, and runs of slots joined.
+inline Slots wideSlots(TInt64 value) {
+    return {TInt32(TUint32(TUint64(value))), TInt32(TUint32(TUint64(value) >> 32))};
+}
+inline Slots operator+(Slots a, const Slots& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
