@@ -42,11 +42,10 @@ TEST(ColorNative, Variables) {
         TUint32 after;  // of a variable that held 0x80112233
         TInt32 error;
     } cases[] = {
-        {1, {}, 0xFFFFFFFF, 0},           {2, {0x01020304}, 0x01020304, 0},
-        {3, {1, 2, 3, 4}, 0x04010203, 0}, {3, {1, 2, 256, 4}, 0, kInvalid},
-        {8, {0xAA}, 0x80AA2233, 0},       {9, {0xAA}, 0x8011AA33, 0},
-        {10, {0xAA}, 0x801122AA, 0},      {11, {0}, 0x00112233, 0},
-        {11, {256}, 0, kInvalid},         {8, {-1}, 0, kInvalid},
+        {1, {}, 0xFFFFFFFF, 0},           {2, {0x01020304}, 0x01020304, 0}, {3, {1, 2, 3, 4}, 0x04010203, 0},
+        {3, {1, 2, 256, 4}, 0, kInvalid}, {8, {0xAA}, 0x80AA2233, 0},       {9, {0xAA}, 0x8011AA33, 0},
+        {10, {0xAA}, 0x801122AA, 0},      {11, {0}, 0x00112233, 0},         {11, {256}, 0, kInvalid},
+        {8, {-1}, 0, kInvalid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);

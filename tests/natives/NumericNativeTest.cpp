@@ -96,10 +96,10 @@ TEST(FixedNative, Variables) {
         Slots more;   // arguments after the reference
         Slots after;  // the variable afterwards
     } cases[] = {
-        {12, fx(1.5), fx(2), fx(3.5)},      {13, fx(1.5), fx(2), fx(-0.5)},      {14, fx(1.5), fx(2), fx(3)},
-        {15, fx(3), fx(2), fx(1.5)},        {12, raw(MAX), fx(1), raw(MAX)},     {13, raw(MIN), fx(1), raw(MIN)},
-        {16, fx(1.5), {}, fx(2.5)},         {17, fx(0.25), {}, fx(-0.75)},       {16, raw(MAX), {}, raw(MAX)},
-        {17, raw(MIN), {}, raw(MIN)},       {31, fx(7.75), {}, fx(0)},
+        {12, fx(1.5), fx(2), fx(3.5)}, {13, fx(1.5), fx(2), fx(-0.5)},  {14, fx(1.5), fx(2), fx(3)},
+        {15, fx(3), fx(2), fx(1.5)},   {12, raw(MAX), fx(1), raw(MAX)}, {13, raw(MIN), fx(1), raw(MIN)},
+        {16, fx(1.5), {}, fx(2.5)},    {17, fx(0.25), {}, fx(-0.75)},   {16, raw(MAX), {}, raw(MAX)},
+        {17, raw(MIN), {}, raw(MIN)},  {31, fx(7.75), {}, fx(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -140,9 +140,9 @@ TEST(FixedNative, Text) {
         TInt32 decimals;
         const char* text;
     } cases[] = {
-        {1.5, 0, "2"},         {0.25, -1, "0.25"},   {0.25, 1, "0.3"},     {0.25, 2, "0.25"},  {9.96875, 1, "10.0"},
-        {-0.5, 0, "-1"},       {-2.125, 2, "-2.13"}, {7, -1, "7.0"},       {7, 0, "7"},        {0.75, 3, "0.750"},
-        {-0.0625, -1, "-0.0625"},
+        {1.5, 0, "2"},        {0.25, -1, "0.25"}, {0.25, 1, "0.3"},         {0.25, 2, "0.25"},
+        {9.96875, 1, "10.0"}, {-0.5, 0, "-1"},    {-2.125, 2, "-2.13"},     {7, -1, "7.0"},
+        {7, 0, "7"},          {0.75, 3, "0.750"}, {-0.0625, -1, "-0.0625"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -182,10 +182,16 @@ TEST(FixedNative, Parsing) {
         Slots value;
         TInt32 error;
     } cases[] = {
-        {"+-3.5", fx(-3.5), 0},       {"3.25abc", fx(3.25), 0},      {"++7", fx(7), 0},
-        {"99999999999", raw(MAX), 0}, {"-99999999999", raw(MIN), 0}, {"0.5", fx(0.5), 0},
-        {"3.", {}, ErrorHandling::DataFormat}, {"abc", {}, ErrorHandling::DataFormat},
-        {"--1", {}, ErrorHandling::DataFormat}, {"", {}, ErrorHandling::DataFormat},
+        {"+-3.5", fx(-3.5), 0},
+        {"3.25abc", fx(3.25), 0},
+        {"++7", fx(7), 0},
+        {"99999999999", raw(MAX), 0},
+        {"-99999999999", raw(MIN), 0},
+        {"0.5", fx(0.5), 0},
+        {"3.", {}, ErrorHandling::DataFormat},
+        {"abc", {}, ErrorHandling::DataFormat},
+        {"--1", {}, ErrorHandling::DataFormat},
+        {"", {}, ErrorHandling::DataFormat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -369,7 +375,7 @@ TEST(DoubleNative, ArithmeticComparisonVariablesAndText) {
         double value;
         Slots more;
         double after;
-    } cases[] = {{7, 1, d(2), 3},  {8, 1, d(2), -1}, {9, 1.5, d(2), 3}, {10, 1, d(4), 0.25},
+    } cases[] = {{7, 1, d(2), 3},    {8, 1, d(2), -1},   {9, 1.5, d(2), 3}, {10, 1, d(4), 0.25},
                  {19, 1.5, {}, 2.5}, {20, 1.5, {}, 0.5}, {21, 9, {}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -469,8 +475,9 @@ TEST(LongNative, ComparisonsLeaveTheirResultAboveTheTop) {
         TInt64 a, b;
         TInt32 result;
     } cases[] = {
-        {18, 3, 3, 1},  {18, 3, 4, 0},  {19, -1, 0, 1}, {19, 0, 0, 0},           {20, 0, 0, 1},
-        {21, 1, 0, 1},  {22, 1, 0, 1},  {22, LLONG_MIN, LLONG_MAX, 0}, {23, 5, 5, 1}, {23, 4, 5, 0},
+        {18, 3, 3, 1}, {18, 3, 4, 0}, {19, -1, 0, 1}, {19, 0, 0, 0},
+        {20, 0, 0, 1}, {21, 1, 0, 1}, {22, 1, 0, 1},  {22, LLONG_MIN, LLONG_MAX, 0},
+        {23, 5, 5, 1}, {23, 4, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);

@@ -266,8 +266,8 @@ TEST(VectorNative, NewArraysOneLevelDeeper) {
         Ints expected;
         TInt32 error;
     } cases[] = {
-        {{0, 2}, {2, 1}, {7, 8, 3}, 0},  {{1, 2}, {0, 3}, {8, 9, 1, 2, 3}, 0}, {{0, 0}, {0, 1}, {}, kRangeError},
-        {{0, -1}, {0, 1}, {}, kRangeError}, {{2, 2}, {0, 1}, {}, kRangeError}, {{0, 1}, {3, 1}, {}, kRangeError},
+        {{0, 2}, {2, 1}, {7, 8, 3}, 0},     {{1, 2}, {0, 3}, {8, 9, 1, 2, 3}, 0}, {{0, 0}, {0, 1}, {}, kRangeError},
+        {{0, -1}, {0, 1}, {}, kRangeError}, {{2, 2}, {0, 1}, {}, kRangeError},    {{0, 1}, {3, 1}, {}, kRangeError},
     };
     for (const Case& c : cases) {
         NativeStack s;
@@ -293,8 +293,15 @@ TEST(VectorNative, QueriesOfElementsAndCount) {
         Slots expected;
         TInt32 error;
     } cases[] = {
-        {9, a, {4}, 0},     {10, a, {6}, 0},  {11, a, {3}, 0},  {12, a, {0}, 0},         {12, empty, {1}, 0},
-        {11, empty, {0}, 0}, {4, a, {a}, 0},   {9, empty, {}, kIndexError}, {10, empty, {}, kIndexError},
+        {9, a, {4}, 0},
+        {10, a, {6}, 0},
+        {11, a, {3}, 0},
+        {12, a, {0}, 0},
+        {12, empty, {1}, 0},
+        {11, empty, {0}, 0},
+        {4, a, {a}, 0},
+        {9, empty, {}, kIndexError},
+        {10, empty, {}, kIndexError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -404,16 +411,15 @@ TEST(VectorNative, UnknownIndicesNameThemselves) {
         bool primitive;
         const char* message;
     } cases[] = {
-        {30, true, "VMException: Vector: 30"}, {1, true, "VMException: Vector: 1"},
-        {1, false, "VMException: Vector: 1"},  {7, true, "VMException: Vector: 7"},
+        {30, true, "VMException: Vector: 30"},  {1, true, "VMException: Vector: 1"},
+        {1, false, "VMException: Vector: 1"},   {7, true, "VMException: Vector: 7"},
         {80, false, "VMException: Vector: 80"}, {85, true, "VMException: Vector: 85"},
-        {0, true, "VMException: Vector: 0"},   {-3, true, "VMException: Vector: -3"},
+        {0, true, "VMException: Vector: 0"},    {-3, true, "VMException: Vector: -3"},
     };
     for (const Case& c : cases) {
         NativeStack s;
         s.push({makeArray<int, 1>(s, {1}), 0});
-        EXPECT_RUNTIME_ERROR_MESSAGE(intArrays(s, c.index, c.primitive), ErrorHandling::VM,
-                                     c.message);
+        EXPECT_RUNTIME_ERROR_MESSAGE(intArrays(s, c.index, c.primitive), ErrorHandling::VM, c.message);
     }
 }
 

@@ -140,8 +140,7 @@ private:
     static constexpr TInt64 kMaxCount = VMHeap::kLargestEntry / TInt64(sizeof(Element));
 
     static TInt32 checkedCount(TInt64 n) {
-        if (n > kMaxCount)
-            ErrorHandling::throwError(ErrorHandling::Runtime, "out of heap memory");
+        if (n > kMaxCount) ErrorHandling::throwError(ErrorHandling::Runtime, "out of heap memory");
         return TInt32(n);
     }
     static size_t bytes(TInt64 n) { return size_t(n) * sizeof(Element); }

@@ -8,8 +8,8 @@
 namespace {
 
 // Indices 7-10 and 12-15 in order.
-constexpr ORaw::Operation kOperations[] = {ORaw::Operation::Add, ORaw::Operation::Subtract,
-                                           ORaw::Operation::Multiply, ORaw::Operation::Divide};
+constexpr ORaw::Operation kOperations[] = {ORaw::Operation::Add, ORaw::Operation::Subtract, ORaw::Operation::Multiply,
+                                           ORaw::Operation::Divide};
 
 }  // namespace
 

@@ -97,8 +97,8 @@ TInt32 rangeNative(VMState* state, TInt32 index) {
         case 3:  // r, first, last; r, first, count
         case 4: {
             NativeArguments args(state, 3);
-            args.store<CRange>(0, index == 3 ? CRange::fromFirstLast(args[1], args[2])
-                                             : CRange::fromFirstCount(args[1], args[2]));
+            args.store<CRange>(
+                0, index == 3 ? CRange::fromFirstLast(args[1], args[2]) : CRange::fromFirstCount(args[1], args[2]));
             return args.none();
         }
         case 5:  // r: first, count
