@@ -163,7 +163,7 @@ private:
             fresh.reserve(newCapacity);
             const TInt32 kept = count() < newCapacity ? count() : newCapacity;
             fresh.resize(kept);
-            std::memcpy(fresh.data(), mElements.data(), bytes(kept));
+            if (kept > 0) std::memcpy(fresh.data(), mElements.data(), bytes(kept));
         }
         mElements = std::move(fresh);
     }
