@@ -465,12 +465,17 @@ TEST(VectorNative, CapacityFollowsTheGrowthAndShrinkRules) {
     EXPECT_EQ(array.capacity(), 0);
     EXPECT_EQ(array.elementBlock(), 0);
 
-    // Appending one value at a time grows by a quarter, so it stays linear.
+    // Appending one value at a time grows by a quarter, so it stays linear:
+    // the elements move a few dozen times, not once per value.
+    TInt32 moves = 0;
     for (TInt32 i = 0; i < 1000; ++i) {
+        const TInt32 block = array.elementBlock();
         s.push({a, i});
         s.callArray(vectorNative<int, 1>, 19, true);
+        if (array.elementBlock() != block) ++moves;
     }
     EXPECT_EQ(array.count(), 1000);
+    EXPECT_LT(moves, 40);
     EXPECT_LT(array.capacity(), 1300);
     s.push(a);
     s.callArray(vectorNative<int, 1>, 25, true);
