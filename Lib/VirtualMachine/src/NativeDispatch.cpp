@@ -1,12 +1,31 @@
 #include "NativeDispatch.h"
 
 #include "ErrorHandling.h"
+#include "NativeFamilies.h"
 #include "OString.h"
+#include "vectorNative.h"
 
 NativeDispatcher::NativeDispatcher() {
     // One line per family, as the families are built, for example
     //   setFamily(NativeGroup::String, stringNative);
     //   setArrayFamily(NativeGroup::ByteArray, vectorNative<signed char, 1>);
+    setArrayFamily(NativeGroup::ByteArray, vectorNative<signed char, 1>);
+    setArrayFamily(NativeGroup::IntArray, vectorNative<int, 1>);
+    setArrayFamily(NativeGroup::Array2, vectorNative<int, 2>);
+    setArrayFamily(NativeGroup::Array3, vectorNative<int, 3>);
+    setArrayFamily(NativeGroup::Array4, vectorNative<int, 4>);
+    setArrayFamily(NativeGroup::ObjectArray, vectorNative<int, 1>);
+    setFamily(NativeGroup::Char, charNative);
+    setFamily(NativeGroup::Fixed, fixedNative);
+    setFamily(NativeGroup::Long, longNative);
+    setFamily(NativeGroup::Color, colorNative);
+    setFamily(NativeGroup::Range, rangeNative);
+    setFamily(NativeGroup::Size, sizeNative);
+    setFamily(NativeGroup::Position, positionNative);
+    setFamily(NativeGroup::Rectangle, rectangleNative);
+    setFamily(NativeGroup::Number, numberNative);
+    setFamily(NativeGroup::Float, floatNative);
+    setFamily(NativeGroup::Double, doubleNative);
 }
 
 void NativeDispatcher::setFamily(NativeGroup group, NativeFamily family) {
