@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Interpreter benchmarks: builds the runtime in release mode (build-rel/) and
 # times each program under mcbexec beside the same algorithm in Lua 5.4,
-# LuaJIT's interpreter (luajit -joff) and C++ (-O2). Prints the best wall time
-# of each and our time as a ratio of each peer's (below 1: we are faster).
+# LuaJIT's interpreter (luajit -joff) and C++ (-O2). Prints the best processor
+# time (user + system) of each, whole process included, and our time as a
+# ratio of each peer's (below 1: we are faster). Processor time rather than
+# wall time, since the machine may be shared with other work.
 #   bench/run.sh [RUNS]   RUNS timed runs per program and peer (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,20 +22,22 @@ cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}" > /dev/null
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-# run NAME COMMAND...: the best wall time of $runs runs in seconds; the
+# run NAME COMMAND...: the best processor time of $runs runs in seconds; the
 # program's output (log lines without their prefix) goes to $out/NAME.
 run() {
-  local name="$1" best="" start end t
+  local name="$1" best="" t
   shift
   for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" > "$out/$name.raw" 2>&1
-    end=$(date +%s%N)
-    t=$(( end - start ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    t=$(python3 -c '
+import resource, subprocess, sys
+with open(sys.argv[1], "wb") as output:
+    subprocess.run(sys.argv[2:], stdout=output, stderr=subprocess.STDOUT, check=True)
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.3f" % (usage.ru_utime + usage.ru_stime))' "$out/$name.raw" "$@")
+    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
   done
   sed 's/^LOG: //' "$out/$name.raw" > "$out/$name"
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+  echo "$best"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -57,5 +61,5 @@ for p in "${programs[@]}"; do
     fi
   done
 done
-echo "times in seconds, best of $runs runs; ratios are our time divided by the peer's"
+echo "processor seconds (user + system), best of $runs runs; ratios: our time divided by the peer's"
 exit $status
