@@ -57,6 +57,18 @@ TEST_F(HostNatives, DebugGroup) {
     EXPECT_EQ(logOfMain("  NATIVE Debug 9"), (Lines{"10", "VMException: Debug: 9"}));
 }
 
+TEST_F(HostNatives, MathDrawsFromTheMachinesRandomState) {
+    // Index 12 with equal bounds gives that bound; with distinct ones a value between them.
+    EXPECT_EQ(logOfMain("  PUSH_I32 5\n  PUSH_I32 5\n  NATIVE Math 12\n  INT_TO_STRING\n  NATIVE Debug 1"),
+              (Lines{"5"}));
+    vm = std::make_unique<ClientVM>(*headless);
+    Lines drawn = logOfMain("  PUSH_I32 9\n  PUSH_I32 3\n  NATIVE Math 12\n  INT_TO_STRING\n  NATIVE Debug 1");
+    ASSERT_EQ(drawn.size(), 1u);
+    const int value = std::stoi(drawn[0]);
+    EXPECT_GE(value, 3);
+    EXPECT_LE(value, 9);
+}
+
 TEST_F(HostNatives, SystemTextsAndQueries) {
     const struct {
         const char* body;

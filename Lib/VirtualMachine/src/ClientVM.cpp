@@ -7,6 +7,7 @@
 #include "HostNativeSupport.h"
 #include "KeyEvent.h"
 #include "NativeDispatch.h"
+#include "NativeFamilies.h"
 #include "OVector.h"
 
 namespace {
@@ -164,6 +165,9 @@ void ClientVM::nativeCall(TInt32 group, TInt32 index) {
             return;
         case NativeGroup::System:
             systemNative(index);
+            return;
+        case NativeGroup::Math:
+            mathNative(&state(), index, randomState());
             return;
         default:
             NativeDispatcher::standard().call(&state(), group, index);
