@@ -23,7 +23,7 @@ function(mcb_assemble target)
     list(APPEND images ${image})
     add_test(NAME roundtrip_${target}_${name}
       COMMAND ${CMAKE_COMMAND} -DIMAGE=${image} -DMCBDUMP=$<TARGET_FILE:mcbdump> -DMCBASM=$<TARGET_FILE:mcbasm>
-              -DWORK=${CMAKE_CURRENT_BINARY_DIR}/roundtrip_${name} -P ${PROJECT_SOURCE_DIR}/cmake/RoundTrip.cmake)
+              -DWORK=${CMAKE_CURRENT_BINARY_DIR}/roundtrip_${target}_${name} -P ${PROJECT_SOURCE_DIR}/cmake/RoundTrip.cmake)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${images})
 endfunction()
