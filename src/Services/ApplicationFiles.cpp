@@ -1,0 +1,107 @@
+#include "ApplicationFiles.h"
+
+#include <limits>
+#include <memory>
+
+#include "FileStreams.h"
+#include "FileUtility.h"
+
+namespace {
+
+// Reads the whole file at `path`, if there is one, into `contents`. False when
+// a file is there but cannot be read completely: the caller is about to
+// truncate it and must not lose what it holds.
+bool readExistingFile(const CAppsString& path, Vec<TUint8>& contents) {
+    if (!FileUtility::fileExists(path)) return true;
+    VANTEL::FileInputStream input;
+    if (!input.open(path)) return false;
+    TInt64 length = input.length();
+    if (length < 0 || length > std::numeric_limits<TInt32>::max()) return false;
+    contents.resize(TInt32(length));
+    bool complete = input.read(contents.data(), TInt32(length));
+    input.close();
+    return complete;
+}
+
+}  // namespace
+
+ApplicationFiles::ApplicationFiles(const CAppsString& applicationDirectory) : mDirectory(applicationDirectory) {}
+
+bool ApplicationFiles::passesPathRules(const CAppsString& path) {
+    return !path.isEmpty() && path.find(CAppsString("..")) < 0 && path.indexOf(':') < 0 && path.indexOf('|') < 0;
+}
+
+bool ApplicationFiles::resolve(const CAppsString& path, CAppsString& resolved) const {
+    if (!passesPathRules(path)) return false;
+    resolved = FileUtility::join(mDirectory, FileUtility::convertSeparators(path));
+    return true;
+}
+
+VANTEL::FileOutputStream* ApplicationFiles::openFileForWriting(const CAppsString& path, TInt32 mode) const {
+    CAppsString resolved;
+    if (!resolve(path, resolved)) return nullptr;
+    // There is no append mode: the old contents are read first and written
+    // back, so that further writes follow them.
+    Vec<TUint8> previous;
+    if (mode != kTruncateMode && !readExistingFile(resolved, previous)) return nullptr;
+    auto stream = std::make_unique<VANTEL::FileOutputStream>();
+    if (!stream->open(resolved)) return nullptr;
+    if (!previous.isEmpty() && !stream->write(previous.data(), previous.size())) return nullptr;
+    return stream.release();
+}
+
+VANTEL::FileInputStream* ApplicationFiles::openFileForReading(const CAppsString& path) const {
+    CAppsString resolved;
+    if (!resolve(path, resolved)) return nullptr;
+    auto stream = std::make_unique<VANTEL::FileInputStream>();
+    if (!stream->open(resolved)) return nullptr;
+    return stream.release();
+}
+
+bool ApplicationFiles::deleteFile(const CAppsString& path) const {
+    CAppsString resolved;
+    return resolve(path, resolved) && FileUtility::fileExists(resolved) && FileUtility::deleteFile(resolved);
+}
+
+bool ApplicationFiles::fileExists(const CAppsString& path) const {
+    CAppsString resolved;
+    return resolve(path, resolved) && FileUtility::fileExists(resolved);
+}
+
+bool ApplicationFiles::moveFile(const CAppsString& from, const CAppsString& to) const {
+    CAppsString source, target;
+    return resolve(from, source) && resolve(to, target) && FileUtility::moveFile(source, target);
+}
+
+bool ApplicationFiles::listDirectory(const CAppsString& path, Vec<CAppsString>& files,
+                                     Vec<CAppsString>& directories) const {
+    CAppsString resolved;
+    if (!resolve(path, resolved)) return false;
+    Vec<CAppsString> fileNames, directoryNames;
+    if (!FileUtility::getFileListing(resolved, fileNames, true) ||
+        !FileUtility::getSubdirectoryListing(resolved, directoryNames, true))
+        return false;
+    for (const CAppsString& name : fileNames) files.append(name);
+    for (const CAppsString& name : directoryNames) directories.append(name);
+    return true;
+}
+
+bool ApplicationFiles::createDirectory(const CAppsString& path) const {
+    CAppsString resolved;
+    return resolve(path, resolved) && FileUtility::createDirectory(resolved);
+}
+
+bool ApplicationFiles::deleteDirectory(const CAppsString& path) const {
+    CAppsString resolved;
+    return resolve(path, resolved) && FileUtility::deleteDirectoryTree(resolved);
+}
+
+bool ApplicationFiles::renameDirectory(const CAppsString& oldPath, const CAppsString& newPath) const {
+    CAppsString source, target;
+    return resolve(oldPath, source) && resolve(newPath, target) && FileUtility::renameDirectory(target, source);
+}
+
+bool ApplicationFiles::directoryExists(const CAppsString& path) const {
+    CAppsString resolved;
+    return resolve(path, resolved) && FileUtility::directoryExists(resolved);
+}
