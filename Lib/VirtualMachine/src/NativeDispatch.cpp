@@ -2,11 +2,19 @@
 
 #include "ErrorHandling.h"
 #include "OString.h"
+#include "ObjectNatives.h"
+#include "stringNative.h"
 
 NativeDispatcher::NativeDispatcher() {
     // One line per family, as the families are built, for example
     //   setFamily(NativeGroup::String, stringNative);
     //   setArrayFamily(NativeGroup::ByteArray, vectorNative<signed char, 1>);
+    setFamily(NativeGroup::String, stringNative);
+    setFamily(NativeGroup::Encoder, encoderNative);
+    setFamily(NativeGroup::DateTime, dateTimeNative);
+    setFamily(NativeGroup::Hash, hashNative);
+    setFamily(NativeGroup::KeyEvent, keyEventNative);
+    setFamily(NativeGroup::Touch, touchNative);
 }
 
 void NativeDispatcher::setFamily(NativeGroup group, NativeFamily family) {
