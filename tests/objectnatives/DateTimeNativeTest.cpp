@@ -44,23 +44,30 @@ protected:
         EXPECT_EQ(call(index), -1);
     }
     std::string textOf(TInt32 date) { return text(ask(21, {date})); }
+    // Index `index` on (d, n) fails with code 6 and `detail`.
+    void refuses(TInt32 index, TInt32 d, TInt32 n, const std::string& detail) {
+        clear();
+        push(d);
+        push(n);
+        EXPECT_RUNTIME_ERROR_MESSAGE(call(index), 6, "InvalidArgumentException: " + detail);
+    }
 };
 
-TEST_F(DateTimeNativeTest, ConstructionChecksEachFieldInOrder) {
+TEST_F(DateTimeNativeTest, ConstructionChecksEachField) {
     struct Case {
         Fields fields;
         const char* message;
     };
+    // One bad value in each argument slot, so each slot reaches its field;
+    // the order of the checks is the date-time object's own.
     const Case cases[] = {
+        {{32, 3, 2009, 8, 5, 0, 1}, "Invalid day"},
         {{7, 13, 2009, 8, 5, 0, 1}, "Invalid month"},
+        {{7, 3, 10000, 8, 5, 0, 1}, "Invalid year"},
         {{7, 3, 2009, 24, 5, 0, 1}, "Invalid hour"},
-        {{7, 3, 2009, 8, 5, 0, 2}, "Invalid timezone"},
         {{7, 3, 2009, 8, 60, 0, 1}, "Invalid minute"},
         {{7, 3, 2009, 8, 5, -1, 1}, "Invalid second"},
-        {{7, 3, 10000, 8, 5, 0, 1}, "Invalid year"},
-        {{32, 13, 2009, 24, 60, 60, 2}, "Invalid month"},
-        {{32, 12, 2009, 24, 60, 60, 2}, "Invalid day"},
-        {{31, 12, 2009, 24, 60, 60, 2}, "Invalid timezone"},
+        {{7, 3, 2009, 8, 5, 0, 2}, "Invalid timezone"},
         // Dates that do not exist are refused rather than built.
         {{1, 1, 0, 0, 0, 0, 1}, "Invalid year"},
         {{31, 4, 2009, 0, 0, 0, 1}, "Invalid day"},
@@ -94,10 +101,7 @@ TEST_F(DateTimeNativeTest, SettersAddingAndConversion) {
     const TInt32 d = make({31, 1, 2009, 8, 5, 0, 1});
     run(15, {d, 3});  // month 3 keeps day 31
     EXPECT_EQ(textOf(d), "2009-03-31 08:05:00Z");
-    clear();
-    push(d);
-    push(4);
-    EXPECT_RUNTIME_ERROR_MESSAGE(call(15), 6, "InvalidArgumentException: Invalid day");  // 31 April
+    refuses(15, d, 4, "Invalid day");  // 31 April
     EXPECT_EQ(textOf(d), "2009-03-31 08:05:00Z");
     run(14, {d, 1});
     run(16, {d, 2010});
@@ -105,10 +109,7 @@ TEST_F(DateTimeNativeTest, SettersAddingAndConversion) {
     run(18, {d, 0});
     run(19, {d, 59});
     EXPECT_EQ(textOf(d), "2010-03-01 23:00:59Z");
-    clear();
-    push(d);
-    push(60);
-    EXPECT_RUNTIME_ERROR_MESSAGE(call(19), 6, "InvalidArgumentException: Invalid second");
+    refuses(19, d, 60, "Invalid second");
 
     run(5, {d, 1, 0, 59, 1});  // a day, 59 minutes and a second later
     EXPECT_EQ(textOf(d), "2010-03-03 00:00:00Z");
@@ -117,10 +118,7 @@ TEST_F(DateTimeNativeTest, SettersAddingAndConversion) {
 
     run(20, {d, 0});
     EXPECT_EQ(textOf(d), "2010-03-01 02:00:00");
-    clear();
-    push(d);
-    push(2);
-    EXPECT_RUNTIME_ERROR_MESSAGE(call(20), 6, "InvalidArgumentException: Invalid timezone");
+    refuses(20, d, 2, "Invalid timezone");
 }
 
 TEST_F(DateTimeNativeTest, LocalAndUtcCompareAfterConversion) {

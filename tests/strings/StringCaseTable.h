@@ -73,6 +73,15 @@ class StringNativeTest : public ::testing::Test, public NativeStack {
 protected:
     TInt32 call(TInt32 index) { return stringNative(&state(), index); }
 
+    // A new pointer cell that constructor 2 fills with a copy of `source`.
+    TInt32 copyOf(TInt32 source) {
+        const TInt32 copy = newCell();
+        push(copy);
+        push(source);
+        EXPECT_EQ(call(2), -1);
+        return copy;
+    }
+
     void check(const std::vector<StringCase>& cases) {
         for (const StringCase& c : cases) {
             SCOPED_TRACE(describe(c));

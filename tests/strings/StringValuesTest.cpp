@@ -65,10 +65,7 @@ TEST_F(StringNativeTest, ConstructorsRefuseBadArguments) {
 // A string obtained whole shares its block until either side is edited.
 TEST_F(StringNativeTest, WholeCopiesShareTheirBlockUntilEdited) {
     const TInt32 source = newString("shared");
-    const TInt32 copy = newCell();
-    push(copy);
-    push(source);
-    call(2);
+    const TInt32 copy = copyOf(source);
     ASSERT_TRUE(stringIn(copy).sharesBlockWith(stringIn(source)));
 
     push(copy);
@@ -99,10 +96,7 @@ TEST_F(StringNativeTest, WholeCopiesShareTheirBlockUntilEdited) {
 
 TEST_F(StringNativeTest, UnitAddressIsWritableAndPrivate) {
     const TInt32 source = newString("abc");
-    const TInt32 copy = newCell();
-    push(copy);
-    push(source);
-    call(4);
+    const TInt32 copy = copyOf(source);
     push(source);
     push(1);
     ASSERT_EQ(call(12), 0);

@@ -15,43 +15,8 @@ inline TUint16 folded(TUint16 unit, bool exact) {
     return exact ? unit : CharFunctions::toLower(unit);
 }
 
-TInt32 findIn(const OString& s, const OString& needle, Span span, bool exact, Occurrence which) {
-    return which == Occurrence::First ? s.find(needle, span.first, span.last, exact)
-                                      : s.findLast(needle, span.first, span.last, exact);
-}
-
-}  // namespace
-
-Span spanOf(TInt32 start, TInt32 count, TInt32 length) {
-    if (start < 0) ErrorHandling::throwError(ErrorHandling::Range);
-    if (count < 0) return Span{start, length - 1};
-    // A last index beyond the int range lies beyond every string as well.
-    const TInt64 last = TInt64(start) + count - 1;
-    return Span{start, last > INT_MAX ? INT_MAX : TInt32(last)};
-}
-
-OString copyOfRange(const OString& s, TInt32 start, TInt32 count) {
-    if (start < 0) ErrorHandling::throwError(ErrorHandling::Range);
-    if (count < 0) return start >= s.length() ? OString() : s.substring(start, s.length() - 1);
-    const Span span = spanOf(start, count, s.length());
-    return s.substring(span.first, span.last);
-}
-
-void insertAt(OString& s, TInt32 position, const OString& source, Span span) {
-    if (position < 0 || position > s.length()) ErrorHandling::throwError(ErrorHandling::IndexOutOfBounds);
-    s.insertTo(position, source, span.first, span.last);
-}
-
-void replaceOne(OString& s, const OString& needle, const OString& replacement, Span span, bool exact,
-                Occurrence which) {
-    if (needle.isEmpty()) return;
-    const TInt32 at = findIn(s, needle, span, exact, which);
-    if (at < 0) return;
-    s.replaceRange(at, at + needle.length() - 1, replacement);
-}
-
+// Every occurrence, found left to right without overlaps, replaced in one pass.
 void replaceEvery(OString& s, const OString& needle, const OString& replacement, Span span, bool exact) {
-    if (needle.isEmpty()) return;
     Vec<TInt32> found;
     for (TInt32 at = s.find(needle, span.first, span.last, exact); at >= 0;) {
         found.append(at);
@@ -82,6 +47,39 @@ void replaceEvery(OString& s, const OString& needle, const OString& replacement,
     }
     copy(in + from, s.length() - from);
     s = result;
+}
+
+}  // namespace
+
+Span spanOf(TInt32 start, TInt32 count, TInt32 length) {
+    if (start < 0) ErrorHandling::throwError(ErrorHandling::Range);
+    if (count < 0) return Span{start, length - 1};
+    // A last index beyond the int range lies beyond every string as well.
+    const TInt64 last = TInt64(start) + count - 1;
+    return Span{start, last > INT_MAX ? INT_MAX : TInt32(last)};
+}
+
+OString copyOfRange(const OString& s, TInt32 start, TInt32 count) {
+    if (start < 0) ErrorHandling::throwError(ErrorHandling::Range);
+    if (count < 0) return start >= s.length() ? OString() : s.substring(start, s.length() - 1);
+    const Span span = spanOf(start, count, s.length());
+    return s.substring(span.first, span.last);
+}
+
+void insertAt(OString& s, TInt32 position, const OString& source, Span span) {
+    if (position < 0 || position > s.length()) ErrorHandling::throwError(ErrorHandling::IndexOutOfBounds);
+    s.insertTo(position, source, span.first, span.last);
+}
+
+void replace(OString& s, const OString& needle, const OString& replacement, Span span, bool exact, Occurrence which) {
+    if (needle.isEmpty()) return;
+    if (which == Occurrence::Every) {
+        replaceEvery(s, needle, replacement, span, exact);
+        return;
+    }
+    const TInt32 at = which == Occurrence::First ? s.find(needle, span.first, span.last, exact)
+                                                 : s.findLast(needle, span.first, span.last, exact);
+    if (at >= 0) s.replaceRange(at, at + needle.length() - 1, replacement);
 }
 
 Vec<OString> split(const OString& s, const OString& separator, bool exact) {

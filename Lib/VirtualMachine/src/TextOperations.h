@@ -35,14 +35,13 @@ OString copyOfRange(const OString& s, TInt32 start, TInt32 count);
 // throws code 2, a bad span code 5.
 void insertAt(OString& s, TInt32 position, const OString& source, Span span);
 
-enum class Occurrence { First, Last };
+enum class Occurrence { First, Last, Every };
 // Replaces the first or the last occurrence of `needle` lying wholly in
-// `span` by `replacement`; an empty replacement removes it, an empty needle
-// changes nothing. A bad span throws code 5.
-void replaceOne(OString& s, const OString& needle, const OString& replacement, Span span, bool exact, Occurrence which);
-// Replaces every non-overlapping occurrence in `span`, found left to right,
-// building the result in one pass; with none the string keeps its block.
-void replaceEvery(OString& s, const OString& needle, const OString& replacement, Span span, bool exact);
+// `span`, or every non-overlapping one found left to right, by
+// `replacement`; an empty replacement removes them, an empty needle changes
+// nothing. A bad span throws code 5. Every occurrence is replaced in one pass
+// that builds the result; with none the string keeps its block.
+void replace(OString& s, const OString& needle, const OString& replacement, Span span, bool exact, Occurrence which);
 
 // The non-empty pieces of `s` between occurrences of `separator`, the rest
 // after the last one included; none when the separator does not occur or s

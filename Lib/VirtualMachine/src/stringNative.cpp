@@ -91,28 +91,10 @@ TInt32 construct(Arguments& args, const OString& text) {
 
 // ---- Character and conversion natives
 
-TInt32 upperInPlace(Arguments& args, Form) {
-    args.string().toUpper();
-    return args.call().none();
-}
-TInt32 lowerInPlace(Arguments& args, Form) {
-    args.string().toLower();
-    return args.call().none();
-}
-TInt32 charLower(Arguments& args, Form) {
-    return args.call().result(TInt32(CharFunctions::toLower(args.integer())));
-}
-TInt32 charUpper(Arguments& args, Form) {
-    return args.call().result(TInt32(CharFunctions::toUpper(args.integer())));
-}
-TInt32 charIsLetter(Arguments& args, Form) {
-    return args.call().result(CharFunctions::isLetter(args.integer()));
-}
-TInt32 charIsDigit(Arguments& args, Form) {
-    return args.call().result(CharFunctions::isDigit(args.integer()));
-}
-TInt32 charIsSpace(Arguments& args, Form) {
-    return args.call().result(CharFunctions::isSpace(args.integer()));
+// Character queries and case mappings: the result of `query` on the character.
+template <class Result, Result (*query)(TInt32)>
+TInt32 characterNative(Arguments& args, Form) {
+    return args.call().result(TInt32(query(args.integer())));
 }
 TInt32 decimalText(Arguments& args, Form) {
     return args.call().resultString(OString::fromInt(args.integer()));
@@ -249,7 +231,7 @@ TInt32 replaceEveryInRange(Arguments& args, Form withFlag) {
     const OString t = args.string();
     const OString u = args.string();
     const bool exact = withFlag ? args.exact() : false;
-    replaceEvery(s, t, u, span, exact);
+    replace(s, t, u, span, exact, Occurrence::Every);
     return args.call().none();
 }
 
@@ -322,19 +304,11 @@ TInt32 count(Arguments& args, Form form) {
     const Search q = readSearch(args, form);
     return args.call().result(q.s.count(q.needle, q.span.first, q.span.last, q.exact));
 }
-TInt32 removeFirst(Arguments& args, Form form) {
+// The removal families: the first, the last or every occurrence.
+template <Occurrence which>
+TInt32 removeOccurrences(Arguments& args, Form form) {
     const Search q = readSearch(args, form);
-    replaceOne(q.s, q.needle, OString(), q.span, q.exact, Occurrence::First);
-    return args.call().none();
-}
-TInt32 removeLast(Arguments& args, Form form) {
-    const Search q = readSearch(args, form);
-    replaceOne(q.s, q.needle, OString(), q.span, q.exact, Occurrence::Last);
-    return args.call().none();
-}
-TInt32 removeEvery(Arguments& args, Form form) {
-    const Search q = readSearch(args, form);
-    replaceEvery(q.s, q.needle, OString(), q.span, q.exact);
+    replace(q.s, q.needle, OString(), q.span, q.exact, which);
     return args.call().none();
 }
 
@@ -428,24 +402,15 @@ TInt32 replaceRange(Arguments& args, Form isCharacter) {
     return args.call().none();
 }
 
-// The replace families; the form's `which` comes from the table.
+// The replace families, replacing the first, the last or every occurrence.
 template <Occurrence which>
-TInt32 replaceOccurrence(Arguments& args, Form form) {
+TInt32 replaceOccurrences(Arguments& args, Form form) {
     OString& s = args.string();
     const OString t = args.string();
     const Span span = form & kReplaceRange ? args.span(s) : Span::whole(s);
     const OString u = args.text(form & kReplaceChar);
     const bool exact = form & kReplaceFlag ? args.exact() : false;
-    replaceOne(s, t, u, span, exact, which);
-    return args.call().none();
-}
-TInt32 replaceAll(Arguments& args, Form form) {
-    OString& s = args.string();
-    const OString t = args.string();
-    const Span span = form & kReplaceRange ? args.span(s) : Span::whole(s);
-    const OString u = args.text(form & kReplaceChar);
-    const bool exact = form & kReplaceFlag ? args.exact() : false;
-    replaceEvery(s, t, u, span, exact);
+    replace(s, t, u, span, exact, which);
     return args.call().none();
 }
 
@@ -481,16 +446,10 @@ TInt32 makeEmpty(Arguments& args, Form) {
     args.string() = OString();
     return args.call().none();
 }
-TInt32 trimLeading(Arguments& args, Form) {
-    args.string().trimLeading();
-    return args.call().none();
-}
-TInt32 trimTrailing(Arguments& args, Form) {
-    args.string().trimTrailing();
-    return args.call().none();
-}
-TInt32 trim(Arguments& args, Form) {
-    args.string().trim();
+// Edits that take only the string: case mappings and trimming.
+template <void (OString::*edit)()>
+TInt32 editInPlace(Arguments& args, Form) {
+    (args.string().*edit)();
     return args.call().none();
 }
 
@@ -521,12 +480,12 @@ constexpr void putReplaceFamily(Table& table, TInt32 first, Handler handler) {
 constexpr Table buildTable() {
     Table t{};
     // Character and conversion natives.
-    put(t, -128, upperInPlace, 1);
-    put(t, -127, charLower, 1);
-    put(t, -126, charUpper, 1);
-    put(t, -125, charIsLetter, 1);
-    put(t, -124, charIsDigit, 1);
-    put(t, -123, charIsSpace, 1);
+    put(t, -128, editInPlace<&OString::toUpper>, 1);
+    put(t, -127, characterNative<TUint16, CharFunctions::toLower>, 1);
+    put(t, -126, characterNative<TUint16, CharFunctions::toUpper>, 1);
+    put(t, -125, characterNative<bool, CharFunctions::isLetter>, 1);
+    put(t, -124, characterNative<bool, CharFunctions::isDigit>, 1);
+    put(t, -123, characterNative<bool, CharFunctions::isSpace>, 1);
     put(t, -122, decimalText, 1);
     put(t, -121, radixText, 2);
     put(t, -120, parseDecimal, 1);
@@ -598,23 +557,23 @@ constexpr Table buildTable() {
     put(t, 66, repeatInPlace, 2);
     put(t, 67, replaceRange, 4, 0);
     put(t, 68, replaceRange, 4, 1);
-    putReplaceFamily(t, 69, replaceOccurrence<Occurrence::First>);
-    putReplaceFamily(t, 77, replaceOccurrence<Occurrence::Last>);
-    putReplaceFamily(t, 85, replaceAll);
+    putReplaceFamily(t, 69, replaceOccurrences<Occurrence::First>);
+    putReplaceFamily(t, 77, replaceOccurrences<Occurrence::Last>);
+    putReplaceFamily(t, 85, replaceOccurrences<Occurrence::Every>);
     put(t, 93, removeAt, 2);
     put(t, 94, removeRange, 3);
-    putSearchFamily(t, 95, removeFirst);
-    putSearchFamily(t, 103, removeLast);
-    putSearchFamily(t, 111, removeEvery);
+    putSearchFamily(t, 95, removeOccurrences<Occurrence::First>);
+    putSearchFamily(t, 103, removeOccurrences<Occurrence::Last>);
+    putSearchFamily(t, 111, removeOccurrences<Occurrence::Every>);
     put(t, 119, removeFromEnd, 1, kEndFront);
     put(t, 120, removeFromEnd, 2, kEndFront | kEndCount);
     put(t, 121, removeFromEnd, 1, 0);
     put(t, 122, removeFromEnd, 2, kEndCount);
     put(t, 123, makeEmpty, 1);
-    put(t, 124, trimLeading, 1);
-    put(t, 125, trimTrailing, 1);
-    put(t, 126, trim, 1);
-    put(t, 127, lowerInPlace, 1);
+    put(t, 124, editInPlace<&OString::trimLeading>, 1);
+    put(t, 125, editInPlace<&OString::trimTrailing>, 1);
+    put(t, 126, editInPlace<&OString::trim>, 1);
+    put(t, 127, editInPlace<&OString::toLower>, 1);
     return t;
 }
 
