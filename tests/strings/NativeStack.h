@@ -23,7 +23,7 @@ public:
 
     // A string value as bytecode holds one: a pointer cell referring to a new string object.
     TInt32 newString(const std::string& utf8) {
-        return heap().allocateString(OString::fromQString(QString::fromUtf8(utf8.c_str()))).cell;
+        return heap().allocateString(OString::fromQString(QString::fromUtf8(utf8.data(), int(utf8.size())))).cell;
     }
     // An empty pointer cell: the target of a constructor.
     TInt32 newCell(TInt32 word = 0) {

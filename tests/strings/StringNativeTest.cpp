@@ -58,6 +58,8 @@ TEST_F(StringNativeTest, CompareGivesOnlyTheSign) {
         {-118, {S("abc"), S("abd"), I(1)}, gives(-1)},
         {-118, {S("abc"), S("ab"), I(1)}, gives(1)},
         {-118, {S(""), S(""), I(1)}, gives(0)},
+        {-118, {S(std::string("a\0", 2)), S("a"), I(1)}, gives(1)},  // a 0 unit still makes it longer
+        {-114, {S("a"), S(std::string("a\0", 2))}, gives(1)},
         // A range of a against b: the range's length stands for a's.
         {-117, {S("xAbc"), S("abc"), I(1), I(-1), I(0)}, gives(0)},
         {-117, {S("xAbc"), S("abc"), I(1), I(-1), I(1)}, gives(-1)},
