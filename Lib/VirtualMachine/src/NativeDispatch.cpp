@@ -3,12 +3,13 @@
 #include "ErrorHandling.h"
 #include "NativeFamilies.h"
 #include "OString.h"
+#include "ObjectNatives.h"
+#include "stringNative.h"
 #include "vectorNative.h"
 
 NativeDispatcher::NativeDispatcher() {
-    // One line per family, as the families are built, for example
-    //   setFamily(NativeGroup::String, stringNative);
-    //   setArrayFamily(NativeGroup::ByteArray, vectorNative<signed char, 1>);
+    // One line per family. Math (26) needs the client's random state and the
+    // host groups (Debug, System, ...) its services: the client machine handles them.
     setArrayFamily(NativeGroup::ByteArray, vectorNative<signed char, 1>);
     setArrayFamily(NativeGroup::IntArray, vectorNative<int, 1>);
     setArrayFamily(NativeGroup::Array2, vectorNative<int, 2>);
@@ -26,6 +27,12 @@ NativeDispatcher::NativeDispatcher() {
     setFamily(NativeGroup::Number, numberNative);
     setFamily(NativeGroup::Float, floatNative);
     setFamily(NativeGroup::Double, doubleNative);
+    setFamily(NativeGroup::String, stringNative);
+    setFamily(NativeGroup::Encoder, encoderNative);
+    setFamily(NativeGroup::DateTime, dateTimeNative);
+    setFamily(NativeGroup::Hash, hashNative);
+    setFamily(NativeGroup::KeyEvent, keyEventNative);
+    setFamily(NativeGroup::Touch, touchNative);
 }
 
 void NativeDispatcher::setFamily(NativeGroup group, NativeFamily family) {
