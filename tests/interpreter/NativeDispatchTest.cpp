@@ -34,8 +34,8 @@ TEST(NativeDispatch, GroupsThatAreNotGroupsAreInternalErrors) {
 TEST(NativeDispatch, GroupsWithoutAFamilyAreUnsupported) {
     NativeDispatcher dispatcher;
     VMState state;
-    EXPECT_RUNTIME_ERROR_MESSAGE(dispatcher.call(&state, 34, 1), ErrorHandling::UnsupportedFeature,
-                                 "UnsupportedFeatureException: Hash");
+    EXPECT_RUNTIME_ERROR_MESSAGE(dispatcher.call(&state, 18, 1), ErrorHandling::UnsupportedFeature,
+                                 "UnsupportedFeatureException: Graphics");
 }
 
 TEST(NativeDispatch, FamiliesGetTheStateTheIndexAndForArraysWhetherElementsArePrimitive) {
