@@ -62,4 +62,6 @@ for p in "${programs[@]}"; do
   done
 done
 echo "processor seconds (user + system), best of $runs runs; ratios: our time divided by the peer's"
+echo
+bench/strings/run.sh || status=1
 exit $status
