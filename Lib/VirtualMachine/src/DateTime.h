@@ -2,7 +2,7 @@
 // Vantel::DateTime: the date-time object of the DateTime natives (group 29).
 //
 // A calendar date and a time of day to the second, in local time or in UTC.
-// Every change goes through a QDateTime of the object's time spec and the
+// Every change goes through a QDateTime of the object's time zone (local or UTC) and the
 // fields are read back from it, so an object only ever holds a date and time
 // that exists: years 1 to 9999, real calendar days, and in local time no time
 // that the clocks skip. Failures throw code 6 with the name of the offending
