@@ -40,29 +40,43 @@ bool VMHeap::markConservatively(TInt32 word) {
     if (!entry) return false;
     Located e;
     findEntryStart(entry->headerWord(), e);
-    if (e.pool->isSentinel(e.header) || e.pool->frees.test(e.bit)) return false;
+    if (e.pool->isSentinel(e.header) || e.pool->isFree(e.bit)) return false;
     markReference(entry->reference());
     return true;
 }
 
 bool VMHeap::isMarked(TInt32 reference) const {
     Located e = locateLive(reference, ErrorHandling::Runtime);
-    return e.pool->marks.test(e.bit);
+    return e.pool->isMarked(e.bit);
 }
 
 void VMHeap::clearMarks() {
     for (HeapPool* pool : mPools) {
-        pool->marks.forEachSet([pool](TUint32 bit) { HeapEntry::atHeader(pool->headerAt(bit))->mark = 0; });
-        pool->marks.clearAll();
+        pool->forEachMarked([pool](TUint32 bit) { HeapEntry::atHeader(pool->headerAt(bit))->mark = 0; });
+        pool->clearMarks();
     }
 }
 
 void VMHeap::drainMarkStack() {
-    while (!mMarkStack.isEmpty()) {
-        TInt32 top = mMarkStack.size() - 1;
-        TInt32 reference = mMarkStack[top];
-        mMarkStack.remove(top);
-        if (reference) markEntry(reference);
+    // Entries wait in a short queue once popped, so that their headers come in
+    // from memory while the ones before them are marked.
+    constexpr TUint32 kAhead = 8;
+    TInt32 queue[kAhead];
+    TUint32 head = 0, queued = 0;
+    for (;;) {
+        while (queued < kAhead && !mMarkStack.isEmpty()) {
+            TInt32 top = mMarkStack.size() - 1;
+            TInt32 reference = mMarkStack.data()[top];
+            mMarkStack.remove(top);
+            if (!reference) continue;
+            __builtin_prefetch(VmMemory::toPointer(VmWord(reference) - kHeaderBytes), 1);
+            queue[(head + queued++) % kAhead] = reference;
+        }
+        if (!queued) return;
+        TInt32 reference = queue[head];
+        head = (head + 1) % kAhead;
+        --queued;
+        markEntry(reference);
     }
 }
 
@@ -77,9 +91,12 @@ TInt32 VMHeap::fieldOf(const Located& e, TInt64 index) {
 }
 
 void VMHeap::markEntry(TInt32 reference) {
-    Located e = locateLive(reference, ErrorHandling::VM);
-    if (e.pool->marks.test(e.bit)) return;
-    e.pool->marks.set(e.bit);
+    Located e;
+    if (!findLiveStart(reference, e)) e = locateLiveSlow(reference, ErrorHandling::VM);
+    PoolBits& g = e.pool->group(e.bit);
+    if (HeapPool::test(g.marks, e.bit)) return;
+    checkLive(e);
+    g.marks |= HeapPool::maskOf(e.bit);
     e.entry->mark = 1;
     // A native object says itself what it refers to; the type rules read the
     // words of plain entries only.
@@ -183,12 +200,11 @@ void VMHeap::sweepPools() {
     for (HeapPool* pool : mPools) {
         if (!pool->native) continue;
         checkSentinels(*pool);
-        for (VmWord header = pool->firstEntry(); header != pool->last;) {
-            Located e = walkEntry(*pool, header);
-            if (e.entry->gcData == kGcDataObject && !pool->frees.test(e.bit) && !pool->marks.test(e.bit))
-                unreachable.append(e.entry->reference());
-            header += HeapEntry::kOverhead + TUint32(e.entry->size);
-        }
+        pool->forEachLive(HeapPool::kUnmarkedOnly, [&](TUint32 bit) {
+            Located e{pool, HeapEntry::atHeader(pool->headerAt(bit)), pool->headerAt(bit), bit};
+            checkLive(e);
+            if (e.entry->gcData == kGcDataObject) unreachable.append(e.entry->reference());
+        });
     }
     for (TInt32 reference : unreachable) destroyIfUnreachable(reference);
     // Then free. Pools added by destructors hold only new entries.
@@ -199,26 +215,22 @@ void VMHeap::sweepPools() {
 void VMHeap::destroyIfUnreachable(TInt32 reference) {
     // An earlier destructor may have freed it or a newer entry taken its place.
     Located e;
-    if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->frees.test(e.bit)) return;
+    if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->isFree(e.bit)) return;
     checkLive(e);
-    if (e.entry->gcData == kGcDataObject && !e.pool->marks.test(e.bit) && !e.pool->roots.test(e.bit))
-        destroyObject(e.entry);
+    if (e.entry->gcData == kGcDataObject && !e.pool->isMarked(e.bit) && !e.pool->isRoot(e.bit)) destroyObject(e.entry);
 }
 
 void VMHeap::sweepPool(HeapPool& pool) {
+    // The maps lead to the entries to free; marked entries are not visited,
+    // but their header marks are cleared.
     checkSentinels(pool);
-    for (VmWord header = pool.firstEntry(); header != pool.last;) {
-        Located e = walkEntry(pool, header);
-        HeapEntry* entry = e.entry;
-        if (!pool.frees.test(e.bit)) {
-            if (pool.marks.test(e.bit))
-                entry->mark = 0;
-            else if (!pool.roots.test(e.bit))  // rooted after marking, by a destructor
-                entry = release(e);
-        }
-        header = entry->headerWord() + HeapEntry::kOverhead + TUint32(entry->size);
-    }
-    pool.marks.clearAll();
+    pool.forEachMarked([&pool](TUint32 bit) { HeapEntry::atHeader(pool.headerAt(bit))->mark = 0; });
+    pool.forEachLive(HeapPool::kUnmarkedOnly, [&](TUint32 bit) {
+        Located e{&pool, HeapEntry::atHeader(pool.headerAt(bit)), pool.headerAt(bit), bit};
+        checkLive(e);
+        release(e);
+    });
+    pool.clearMarks();
 }
 
 void VMHeap::destroyAllObjects() {
@@ -228,17 +240,16 @@ void VMHeap::destroyAllObjects() {
             Vec<TInt32> objects;
             for (HeapPool* pool : mPools) {
                 if (!pool->native) continue;
-                for (VmWord header = pool->firstEntry(); header != pool->last;) {
-                    Located e = walkEntry(*pool, header);
-                    if (e.entry->gcData == kGcDataObject && !pool->frees.test(e.bit))
-                        objects.append(e.entry->reference());
-                    header += HeapEntry::kOverhead + TUint32(e.entry->size);
-                }
+                pool->forEachLive(HeapPool::kAll, [&](TUint32 bit) {
+                    Located e{pool, HeapEntry::atHeader(pool->headerAt(bit)), pool->headerAt(bit), bit};
+                    checkLive(e);
+                    if (e.entry->gcData == kGcDataObject) objects.append(e.entry->reference());
+                });
             }
             if (objects.isEmpty()) return;
             for (TInt32 reference : objects) {
                 Located e;
-                if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->frees.test(e.bit)) continue;
+                if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->isFree(e.bit)) continue;
                 checkLive(e);
                 if (e.entry->gcData == kGcDataObject) release(e);
             }

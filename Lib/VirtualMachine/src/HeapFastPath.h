@@ -1,0 +1,207 @@
+#pragma once
+// VMHeap's allocation and free of the common case, inline: the checks are
+// compares against the pool maps and the free-list nodes, folded so that an
+// entry that agrees with them passes with few branches. Anything unusual
+// (a refusal, a native object, a root, a new pool) goes out of line.
+//
+// Included at the end of Heap.h only.
+#include <algorithm>
+#include <cstring>
+
+inline void VMHeap::zeroFill(char* data, TUint32 bytes) {
+    // Capacities are multiples of 4; small ones take a few overlapping stores.
+    struct Block16 {
+        TUint64 a, b;
+    };
+    static constexpr Block16 zero16{0, 0};
+    static constexpr TUint64 zero8 = 0;
+    static constexpr TUint32 zero4 = 0;
+    if (bytes > 64) {
+        std::memset(data, 0, bytes);
+    } else if (bytes >= 32) {
+        std::memcpy(data, &zero16, 16);
+        std::memcpy(data + 16, &zero16, 16);
+        std::memcpy(data + bytes - 32, &zero16, 16);
+        std::memcpy(data + bytes - 16, &zero16, 16);
+    } else if (bytes >= 16) {
+        std::memcpy(data, &zero16, 16);
+        std::memcpy(data + bytes - 16, &zero16, 16);
+    } else if (bytes >= 8) {
+        std::memcpy(data, &zero8, 8);
+        std::memcpy(data + bytes - 8, &zero8, 8);
+    } else if (bytes >= 4) {
+        std::memcpy(data, &zero4, 4);
+    }
+}
+
+inline void VMHeap::writeFreeHeader(HeapEntry* entry, TUint32 capacity, ListPosition position) {
+    entry->usedSize = 0;
+    entry->size = TInt32(capacity);
+    entry->gcData = 0;
+    entry->mark = 0;
+    entry->gcCode = GC_CODE_FREE;
+    entry->freeHeapEntryIterator = position;
+    entry->trailer(capacity) = TInt32(capacity + HeapEntry::kOverhead);
+}
+
+inline bool VMHeap::freeHeaderAgrees(HeapEntry* entry, ListPosition position, TUint32 capacity) {
+    return ((TUint32(entry->size) ^ capacity) | TUint32(entry->gcCode) | TUint32(entry->gcData) |
+            (entry->freeHeapEntryIterator ^ position) |
+            (TUint32(entry->trailer(capacity)) ^ (capacity + HeapEntry::kOverhead))) == 0;
+}
+
+inline HeapEntry* VMHeap::createHeapEntry(TInt32 size, TInt32 gcData, TInt32 heapType) {
+    if ((TUint32(size) > TUint32(kLargestEntry)) | (TUint32(gcData) + 1 > 1) |
+        (TUint32(heapType - kFirstLiveHeapType) > TUint32(kLastLiveHeapType - kFirstLiveHeapType)))
+        refuseRequest(size, gcData, heapType);
+    TUint32 used = (TUint32(size) + 3) & ~3u;
+    bool native = gcData != 0;
+    // Native entries keep their data 8-byte aligned: with a header 8-aligned,
+    // the next one is too when capacity + 28 is a multiple of 8.
+    TUint32 need = native ? used | 4 : used;
+    ListPosition position = mFreeLists.findFit(native, need);
+    if (!position) position = addPool(native, std::max(need, TUint32(mDefaultPoolSize)));
+    return take(position, used, need, gcData, heapType);
+}
+
+inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need, TInt32 gcData, TInt32 heapType) {
+    const FreeNode& node = mFreeLists.node(position);
+    VmWord header = node.header;
+    TUint32 capacity = node.capacity;
+    HeapPool& pool = *node.pool;
+    HeapEntry* he = HeapEntry::atHeader(header);
+    if (!freeHeaderAgrees(he, position, capacity)) corrupt(header);
+
+    TUint32 bit = pool.bitOf(header);
+    pool.group(bit).frees &= ~HeapPool::maskOf(bit);
+    if (capacity - need > HeapEntry::kOverhead) {
+        VmWord rest = header + HeapEntry::kOverhead + need;
+        TUint32 restCapacity = capacity - need - HeapEntry::kOverhead;
+        TUint32 restBit = bit + (HeapEntry::kOverhead + need) / 4;
+        PoolBits& g = pool.group(restBit);
+        g.starts |= HeapPool::maskOf(restBit);
+        g.frees |= HeapPool::maskOf(restBit);
+        mFreeLists.move(position, rest, restCapacity);
+        writeFreeHeader(HeapEntry::atHeader(rest), restCapacity, position);
+        capacity = need;
+        he->trailer(capacity) = TInt32(capacity + HeapEntry::kOverhead);
+    } else {
+        mFreeLists.unfile(position);
+    }
+    he->usedSize = TInt32(used);
+    he->size = TInt32(capacity);
+    he->gcData = gcData;
+    he->mark = 0;
+    he->gcCode = heapType;
+    he->freeHeapEntryIterator = 0;
+    zeroFill(he->data(), capacity);
+    ++mLiveEntries;
+    return he;
+}
+
+inline bool VMHeap::findLiveStart(TInt32 reference, Located& out) const {
+    VmWord header = VmWord(reference) - HeapEntry::kHeaderBytes;
+    HeapPool* pool = mDirectory.find(header);
+    if (!pool) return false;
+    TUint32 offset = header - pool->first;
+    TUint32 bit = offset / 4;
+    // Aligned, and strictly between the sentinels.
+    if ((offset % 4) | (bit - 1 >= pool->lastBit - 1)) return false;
+    const PoolBits& g = pool->group(bit);
+    if (!HeapPool::test(g.starts & ~g.frees, bit)) return false;
+    out = Located{pool, HeapEntry::atHeader(header), header, bit};
+    return true;
+}
+
+inline bool VMHeap::headerAgrees(const Located& e) const {
+    HeapEntry* he = e.entry;
+    const HeapPool& pool = *e.pool;
+    TUint32 size = TUint32(he->size);
+    TUint32 room = pool.last - e.header - HeapEntry::kOverhead;  // a live entry lies before the end sentinel
+    bool bad = (size % 4) | (size > room) | (TUint32(he->usedSize) > size) | (he->freeHeapEntryIterator != 0) |
+               (TUint32(he->gcCode - kFirstLiveHeapType) > TUint32(kLastLiveHeapType - kFirstLiveHeapType));
+    // Native headers are out of bytecode's reach; a mark of 2 is an object being destroyed.
+    if (pool.native)
+        bad |= (TUint32(he->gcData) + 1 > 1) | (he->mark == 2);
+    else
+        bad |= he->gcData != 0;
+    if (bad) return false;
+    return he->trailer(size) == TInt32(size + HeapEntry::kOverhead) &&
+           pool.nextStartIs(e.bit, e.bit + (HeapEntry::kOverhead + size) / 4);
+}
+
+inline VMHeap::Located VMHeap::locateLive(TInt32 reference, TInt32 notLiveCode) const {
+    Located e;
+    if (findLiveStart(reference, e) && headerAgrees(e)) return e;
+    return locateLiveSlow(reference, notLiveCode);
+}
+
+inline VMHeap::MergePlan VMHeap::planMerge(const Located& e) const {
+    const HeapPool& pool = *e.pool;
+    MergePlan plan{0, 0};
+    // Free neighbours are merged at once, so there is at most one on each side.
+    TUint32 size = TUint32(e.entry->size);
+    if (pool.isFree(e.bit + (HeapEntry::kOverhead + size) / 4))
+        plan.next = checkFree(e.header + HeapEntry::kOverhead + size);
+    // The entry in front is found through its trailer, which must lead exactly to it.
+    TUint32 total = TUint32(*VmMemory::toPointer<TInt32>(e.header - 4));
+    if ((total < HeapEntry::kOverhead) | (total % 4) | (total > e.header - pool.first)) corrupt(e.header);
+    TUint32 previousBit = e.bit - total / 4;
+    VmWord previous = e.header - total;
+    if (!pool.isStart(previousBit) || TUint32(HeapEntry::atHeader(previous)->size) + HeapEntry::kOverhead != total)
+        corrupt(e.header);
+    if (pool.isFree(previousBit)) plan.previous = checkFree(previous);
+    return plan;
+}
+
+inline HeapEntry* VMHeap::release(const Located& e) {
+    HeapPool& pool = *e.pool;
+    if (e.entry->gcData != 0 || pool.isRoot(e.bit)) return releaseSlow(e);
+    // Every check comes before the first change: a refused free changes nothing.
+    MergePlan plan = planMerge(e);
+    pool.group(e.bit).marks &= ~HeapPool::maskOf(e.bit);
+    --mLiveEntries;
+    return merge(e, plan);
+}
+
+inline HeapEntry* VMHeap::merge(const Located& e, const MergePlan& plan) {
+    HeapPool& pool = *e.pool;
+    // The merged entry takes over a neighbour's node in the free lists.
+    VmWord header = e.header;
+    TUint32 capacity = TUint32(e.entry->size);
+    ListPosition position = 0;
+    if (plan.previous) {
+        const FreeNode& previous = mFreeLists.node(plan.previous);
+        pool.group(e.bit).starts &= ~HeapPool::maskOf(e.bit);
+        header = previous.header;
+        capacity += HeapEntry::kOverhead + previous.capacity;
+        position = plan.previous;
+    }
+    if (plan.next) {
+        const FreeNode& next = mFreeLists.node(plan.next);
+        TUint32 nextBit = pool.bitOf(next.header);
+        PoolBits& g = pool.group(nextBit);
+        g.starts &= ~HeapPool::maskOf(nextBit);
+        g.frees &= ~HeapPool::maskOf(nextBit);
+        capacity += HeapEntry::kOverhead + next.capacity;
+        if (position)
+            mFreeLists.unfile(plan.next);
+        else
+            position = plan.next;
+    }
+    if (position) {
+        mFreeLists.move(position, header, capacity);
+    } else {
+        position = mFreeLists.file(&pool, header, capacity);
+    }
+    TUint32 bit = pool.bitOf(header);
+    pool.group(bit).frees |= HeapPool::maskOf(bit);
+    HeapEntry* he = HeapEntry::atHeader(header);
+    writeFreeHeader(he, capacity, position);
+    return he;
+}
+
+inline void VMHeap::free(TInt32 reference) {
+    if (!reference) return;
+    release(locateLive(reference, ErrorHandling::Runtime));
+}
