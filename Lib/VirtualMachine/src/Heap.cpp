@@ -270,15 +270,6 @@ void VMHeap::checkLive(const Located& e) const {
     corrupt(e.header);
 }
 
-ListPosition VMHeap::checkFree(VmWord header) const {
-    // The free list is the authority: its node must name this header and capacity.
-    HeapEntry* he = HeapEntry::atHeader(header);
-    ListPosition position = he->freeHeapEntryIterator;
-    const FreeNode* node = mFreeLists.find(position, header);
-    if (!node || !freeHeaderAgrees(he, position, node->capacity)) corrupt(header);
-    return position;
-}
-
 void VMHeap::checkSentinels(const HeapPool& pool) const {
     HeapEntry* first = HeapEntry::atHeader(pool.first);
     HeapEntry* last = HeapEntry::atHeader(pool.last);
@@ -291,7 +282,7 @@ VMHeap::Located VMHeap::walkEntry(HeapPool& pool, VmWord header) const {
     Located e{&pool, HeapEntry::atHeader(header), header, pool.bitOf(header)};
     if (!pool.isStart(e.bit)) corrupt(header);
     if (pool.isFree(e.bit)) {
-        checkFree(header);
+        checkFree(e.entry, header);
         if (!pool.nextStartIs(e.bit, e.bit + (kOverhead + TUint32(e.entry->size)) / 4)) corrupt(header);
     } else {
         checkLive(e);

@@ -177,6 +177,7 @@ private:
     static void writeFreeHeader(HeapEntry* entry, TUint32 capacity, ListPosition position);
     static bool freeHeaderAgrees(HeapEntry* entry, ListPosition position, TUint32 capacity);
     static void zeroFill(char* data, TUint32 bytes);
+    static void zeroFill64(char* data);
     [[noreturn]] static void refuseRequest(TInt32 size, TInt32 gcData, TInt32 heapType);
 
     // ---- Lookups. The inline ones answer the common case quickly and leave
@@ -191,7 +192,7 @@ private:
     Located walkEntry(HeapPool& pool, VmWord header) const;
     void checkLive(const Located& e) const;
     // The checked free-list position of the free entry at `header`.
-    ListPosition checkFree(VmWord header) const;
+    ListPosition checkFree(HeapEntry* entry, VmWord header) const;
     void checkSentinels(const HeapPool& pool) const;
     [[noreturn]] void corrupt(VmWord header) const;
 
@@ -212,6 +213,7 @@ private:
     void pushArrayVariable(TInt32 arrayReference, bool referenceElements);
     void pushClassFields(const Located& e);
     static TInt32 fieldOf(const Located& e, TInt64 index);
+    [[noreturn]] static void refuseField(const Located& e, TInt64 index);
     void sweep();
     void sweepPools();
     void destroyIfUnreachable(TInt32 reference);

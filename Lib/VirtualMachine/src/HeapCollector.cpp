@@ -2,8 +2,9 @@
 //
 // Marking uses the heap's mark stack only: an entry's children are pushed and
 // marked in turn, so the depth of the object graph never reaches the C++ stack.
-// Marks live in the pools' host-side maps (a header's mark word, which bytecode
-// may overwrite, only mirrors them).
+// Marks live in the pools' host-side maps only: a header's mark word, which
+// bytecode may overwrite, is not written for them, which spares the sweep a
+// visit to every live entry. The sweep follows the maps to the unmarked ones.
 #include <cstdio>
 
 #include "GCArray.h"
@@ -51,42 +52,27 @@ bool VMHeap::isMarked(TInt32 reference) const {
 }
 
 void VMHeap::clearMarks() {
-    for (HeapPool* pool : mPools) {
-        pool->forEachMarked([pool](TUint32 bit) { HeapEntry::atHeader(pool->headerAt(bit))->mark = 0; });
-        pool->clearMarks();
-    }
+    for (HeapPool* pool : mPools) pool->clearMarks();
 }
 
 void VMHeap::drainMarkStack() {
-    // Entries wait in a short queue once popped, so that their headers come in
-    // from memory while the ones before them are marked.
-    constexpr TUint32 kAhead = 8;
-    TInt32 queue[kAhead];
-    TUint32 head = 0, queued = 0;
-    for (;;) {
-        while (queued < kAhead && !mMarkStack.isEmpty()) {
-            TInt32 top = mMarkStack.size() - 1;
-            TInt32 reference = mMarkStack.data()[top];
-            mMarkStack.remove(top);
-            if (!reference) continue;
-            __builtin_prefetch(VmMemory::toPointer(VmWord(reference) - kHeaderBytes), 1);
-            queue[(head + queued++) % kAhead] = reference;
-        }
-        if (!queued) return;
-        TInt32 reference = queue[head];
-        head = (head + 1) % kAhead;
-        --queued;
-        markEntry(reference);
+    while (!mMarkStack.isEmpty()) {
+        TInt32 top = mMarkStack.size() - 1;
+        TInt32 reference = mMarkStack.data()[top];
+        mMarkStack.remove(top);
+        if (reference) markEntry(reference);
     }
 }
 
+void VMHeap::refuseField(const Located& e, TInt64 index) {
+    char detail[80];
+    std::snprintf(detail, sizeof detail, "field %lld outside heap entry %d", static_cast<long long>(index),
+                  e.entry->reference());
+    ErrorHandling::throwError(ErrorHandling::Runtime, detail);
+}
+
 TInt32 VMHeap::fieldOf(const Located& e, TInt64 index) {
-    if (index < 0 || index >= e.entry->size / 4) {
-        char detail[80];
-        std::snprintf(detail, sizeof detail, "field %lld outside heap entry %d", static_cast<long long>(index),
-                      e.entry->reference());
-        ErrorHandling::throwError(ErrorHandling::Runtime, detail);
-    }
+    if (TUint64(index) >= TUint64(e.entry->size / 4)) refuseField(e, index);
     return e.entry->words()[TInt32(index)];
 }
 
@@ -95,9 +81,8 @@ void VMHeap::markEntry(TInt32 reference) {
     if (!findLiveStart(reference, e)) e = locateLiveSlow(reference, ErrorHandling::VM);
     PoolBits& g = e.pool->group(e.bit);
     if (HeapPool::test(g.marks, e.bit)) return;
-    checkLive(e);
+    if (!headerAgrees(e)) checkLive(e);
     g.marks |= HeapPool::maskOf(e.bit);
-    e.entry->mark = 1;
     // A native object says itself what it refers to; the type rules read the
     // words of plain entries only.
     if (e.entry->gcData == kGcDataObject) {
@@ -129,11 +114,22 @@ void VMHeap::markEntry(TInt32 reference) {
 
 void VMHeap::pushClassFields(const Located& e) {
     TInt32 classNumber = fieldOf(e, 0);
-    if (classNumber < 0 || classNumber >= mReferenceOffsets.size())
+    if (TUint32(classNumber) >= TUint32(mReferenceOffsets.size()))
         ErrorHandling::throwError(ErrorHandling::InvalidArgument, "class number outside the class tables");
-    for (int offset : mReferenceOffsets[classNumber]) mMarkStack.append(fieldOf(e, offset));
+    const Vec<int>& offsets = mReferenceOffsets.data()[classNumber];
+    const TInt32* words = e.entry->words();
+    TUint32 wordCount = TUint32(e.entry->size) / 4;
+    for (TInt32 i = 0; i < offsets.size(); ++i) {
+        TUint32 offset = TUint32(offsets.data()[i]);
+        if (offset >= wordCount) refuseField(e, offsets.data()[i]);
+        // Null fields need no visit.
+        if (TInt32 field = words[offset]) {
+            mMarkStack.append(field);
+        }
+    }
     // The tables' own indexing throws code 6 for a class they do not cover.
     const Vec<int>& arrays = mArrayOffsets[classNumber];
+    if (arrays.isEmpty()) return;
     const Vec<char>& flags = mArrayFlags[classNumber];
     for (TInt32 i = 0; i < arrays.size(); ++i) {
         fieldOf(e, TInt64(arrays[i]) + 1);  // both words of the variable lie in the object
@@ -221,10 +217,8 @@ void VMHeap::destroyIfUnreachable(TInt32 reference) {
 }
 
 void VMHeap::sweepPool(HeapPool& pool) {
-    // The maps lead to the entries to free; marked entries are not visited,
-    // but their header marks are cleared.
+    // The maps lead to the entries to free; marked entries are not visited.
     checkSentinels(pool);
-    pool.forEachMarked([&pool](TUint32 bit) { HeapEntry::atHeader(pool.headerAt(bit))->mark = 0; });
     pool.forEachLive(HeapPool::kUnmarkedOnly, [&](TUint32 bit) {
         Located e{&pool, HeapEntry::atHeader(pool.headerAt(bit)), pool.headerAt(bit), bit};
         checkLive(e);

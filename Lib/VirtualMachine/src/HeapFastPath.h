@@ -34,6 +34,14 @@ inline void VMHeap::zeroFill(char* data, TUint32 bytes) {
     }
 }
 
+inline void VMHeap::zeroFill64(char* data) {
+    struct Block16 {
+        TUint64 a, b;
+    };
+    static constexpr Block16 zero16{0, 0};
+    for (int i = 0; i < 64; i += 16) std::memcpy(data + i, &zero16, 16);
+}
+
 inline void VMHeap::writeFreeHeader(HeapEntry* entry, TUint32 capacity, ListPosition position) {
     entry->usedSize = 0;
     entry->size = TInt32(capacity);
@@ -72,6 +80,12 @@ inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need
     HeapEntry* he = HeapEntry::atHeader(header);
     if (!freeHeaderAgrees(he, position, capacity)) corrupt(header);
 
+    // With room for it, 64 bytes are zeroed at once, before the headers that
+    // follow are written: what lies beyond the entry is the free rest.
+    if (capacity >= 64 && need <= 64)
+        zeroFill64(he->data());
+    else
+        zeroFill(he->data(), need);
     TUint32 bit = pool.bitOf(header);
     pool.group(bit).frees &= ~HeapPool::maskOf(bit);
     if (capacity - need > HeapEntry::kOverhead) {
@@ -82,10 +96,12 @@ inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need
         g.starts |= HeapPool::maskOf(restBit);
         g.frees |= HeapPool::maskOf(restBit);
         mFreeLists.move(position, rest, restCapacity);
-        writeFreeHeader(HeapEntry::atHeader(rest), restCapacity, position);
+        writeFreeHeader(reinterpret_cast<HeapEntry*>(he->data() + need + 4), restCapacity, position);
         capacity = need;
         he->trailer(capacity) = TInt32(capacity + HeapEntry::kOverhead);
     } else {
+        // The whole entry is taken: its last bytes were not zeroed yet.
+        zeroFill(he->data() + need, capacity - need);
         mFreeLists.unfile(position);
     }
     he->usedSize = TInt32(used);
@@ -94,7 +110,6 @@ inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need
     he->mark = 0;
     he->gcCode = heapType;
     he->freeHeapEntryIterator = 0;
-    zeroFill(he->data(), capacity);
     ++mLiveEntries;
     return he;
 }
@@ -136,51 +151,69 @@ inline VMHeap::Located VMHeap::locateLive(TInt32 reference, TInt32 notLiveCode) 
     return locateLiveSlow(reference, notLiveCode);
 }
 
+inline ListPosition VMHeap::checkFree(HeapEntry* entry, VmWord header) const {
+    // The free list is the authority: its node must name this header and capacity.
+    ListPosition position = entry->freeHeapEntryIterator;
+    const FreeNode* node = mFreeLists.find(position, header);
+    if (!node || !freeHeaderAgrees(entry, position, node->capacity)) corrupt(header);
+    return position;
+}
+
 inline VMHeap::MergePlan VMHeap::planMerge(const Located& e) const {
-    const HeapPool& pool = *e.pool;
+    const PoolBits* bits = e.pool->groups.data();
+    HeapEntry* he = e.entry;
     MergePlan plan{0, 0};
     // Free neighbours are merged at once, so there is at most one on each side.
-    TUint32 size = TUint32(e.entry->size);
-    if (pool.isFree(e.bit + (HeapEntry::kOverhead + size) / 4))
-        plan.next = checkFree(e.header + HeapEntry::kOverhead + size);
-    // The entry in front is found through its trailer, which must lead exactly to it.
-    TUint32 total = TUint32(*VmMemory::toPointer<TInt32>(e.header - 4));
-    if ((total < HeapEntry::kOverhead) | (total % 4) | (total > e.header - pool.first)) corrupt(e.header);
+    TUint32 size = TUint32(he->size);
+    TUint32 nextBit = e.bit + (HeapEntry::kOverhead + size) / 4;
+    if (HeapPool::test(bits[nextBit / 64].frees, nextBit))
+        plan.next =
+            checkFree(reinterpret_cast<HeapEntry*>(he->data() + size + 4), e.header + HeapEntry::kOverhead + size);
+    // The entry in front is found through its trailer, which must lead exactly
+    // to it: at least 28 bytes back, and not before the pool.
+    TUint32 total = TUint32(reinterpret_cast<const TInt32*>(he)[-1]);
     TUint32 previousBit = e.bit - total / 4;
-    VmWord previous = e.header - total;
-    if (!pool.isStart(previousBit) || TUint32(HeapEntry::atHeader(previous)->size) + HeapEntry::kOverhead != total)
+    if ((total % 4) | (previousBit >= e.bit - 6)) corrupt(e.header);
+    const PoolBits& g = bits[previousBit / 64];
+    HeapEntry* previous = reinterpret_cast<HeapEntry*>(reinterpret_cast<char*>(he) - total);
+    if (!HeapPool::test(g.starts, previousBit) || TUint32(previous->size) + HeapEntry::kOverhead != total)
         corrupt(e.header);
-    if (pool.isFree(previousBit)) plan.previous = checkFree(previous);
+    if (HeapPool::test(g.frees, previousBit)) plan.previous = checkFree(previous, e.header - total);
     return plan;
 }
 
 inline HeapEntry* VMHeap::release(const Located& e) {
-    HeapPool& pool = *e.pool;
-    if (e.entry->gcData != 0 || pool.isRoot(e.bit)) return releaseSlow(e);
+    PoolBits& g = e.pool->group(e.bit);
+    if ((e.entry->gcData != 0) | HeapPool::test(g.roots, e.bit)) return releaseSlow(e);
     // Every check comes before the first change: a refused free changes nothing.
     MergePlan plan = planMerge(e);
-    pool.group(e.bit).marks &= ~HeapPool::maskOf(e.bit);
+    g.marks &= ~HeapPool::maskOf(e.bit);
     --mLiveEntries;
     return merge(e, plan);
 }
 
 inline HeapEntry* VMHeap::merge(const Located& e, const MergePlan& plan) {
-    HeapPool& pool = *e.pool;
+    PoolBits* bits = e.pool->groups.data();
     // The merged entry takes over a neighbour's node in the free lists.
+    HeapEntry* he = e.entry;
     VmWord header = e.header;
-    TUint32 capacity = TUint32(e.entry->size);
+    TUint32 bit = e.bit;
+    TUint32 capacity = TUint32(he->size);
     ListPosition position = 0;
     if (plan.previous) {
         const FreeNode& previous = mFreeLists.node(plan.previous);
-        pool.group(e.bit).starts &= ~HeapPool::maskOf(e.bit);
+        bits[bit / 64].starts &= ~HeapPool::maskOf(bit);
+        TUint32 distance = header - previous.header;
+        he = reinterpret_cast<HeapEntry*>(reinterpret_cast<char*>(he) - distance);
         header = previous.header;
+        bit -= distance / 4;
         capacity += HeapEntry::kOverhead + previous.capacity;
         position = plan.previous;
     }
     if (plan.next) {
         const FreeNode& next = mFreeLists.node(plan.next);
-        TUint32 nextBit = pool.bitOf(next.header);
-        PoolBits& g = pool.group(nextBit);
+        TUint32 nextBit = e.bit + (next.header - e.header) / 4;
+        PoolBits& g = bits[nextBit / 64];
         g.starts &= ~HeapPool::maskOf(nextBit);
         g.frees &= ~HeapPool::maskOf(nextBit);
         capacity += HeapEntry::kOverhead + next.capacity;
@@ -192,11 +225,9 @@ inline HeapEntry* VMHeap::merge(const Located& e, const MergePlan& plan) {
     if (position) {
         mFreeLists.move(position, header, capacity);
     } else {
-        position = mFreeLists.file(&pool, header, capacity);
+        position = mFreeLists.file(e.pool, header, capacity);
     }
-    TUint32 bit = pool.bitOf(header);
-    pool.group(bit).frees |= HeapPool::maskOf(bit);
-    HeapEntry* he = HeapEntry::atHeader(header);
+    bits[bit / 64].frees |= HeapPool::maskOf(bit);
     writeFreeHeader(he, capacity, position);
     return he;
 }

@@ -23,6 +23,7 @@ struct FreeNode {
     HeapPool* pool;
     ListPosition previous;
     ListPosition next;
+    TUint32 list;  // sizeClass(capacity)
 };
 
 class FreeLists {
@@ -39,7 +40,7 @@ public:
     const FreeNode* find(ListPosition position, VmWord header) const {
         if (position >= ListPosition(mNodes.size())) return nullptr;
         const FreeNode& n = mNodes.data()[position];
-        return n.header == header && header ? &n : nullptr;
+        return n.header == header ? &n : nullptr;  // headers are never 0
     }
 
     // A free entry of at least `capacity` bytes: the first of the first
@@ -68,6 +69,7 @@ public:
         n.header = header;
         n.capacity = capacity;
         n.pool = pool;
+        n.list = sizeClass(capacity);
         link(position);
         return position;
     }
@@ -84,11 +86,14 @@ public:
     // merge; it keeps its place in the list while the capacity stays in its class.
     void move(ListPosition position, VmWord header, TUint32 capacity) {
         FreeNode& n = mNodes.data()[position];
-        bool sameClass = sizeClass(capacity) == sizeClass(n.capacity);
-        if (!sameClass) unlink(position);
         n.header = header;
         n.capacity = capacity;
-        if (!sameClass) link(position);
+        TUint32 k = sizeClass(capacity);
+        if (k != n.list) {
+            unlink(position);
+            n.list = k;
+            link(position);
+        }
     }
 
     void clear() {
@@ -106,7 +111,7 @@ private:
 
     void link(ListPosition position) {
         FreeNode& n = mNodes.data()[position];
-        TUint32 k = sizeClass(n.capacity);
+        TUint32 k = n.list;
         MCB_ASSERT(k < kCount);
         Lists& lists = mLists[n.pool->native];
         n.previous = lists.tail[k];
@@ -121,7 +126,7 @@ private:
 
     void unlink(ListPosition position) {
         FreeNode& n = mNodes.data()[position];
-        TUint32 k = sizeClass(n.capacity);
+        TUint32 k = n.list;
         Lists& lists = mLists[n.pool->native];
         if (n.previous)
             mNodes.data()[n.previous].next = n.next;

@@ -120,15 +120,6 @@ struct HeapPool {
         }
     }
 
-    // Calls f(bit) for each marked entry.
-    template <typename F>
-    void forEachMarked(F f) const {
-        TInt32 count = groups.size();
-        for (TInt32 index = 0; index < count; ++index)
-            for (TUint64 bits = groups.data()[index].marks; bits; bits &= bits - 1)
-                f(TUint32(index) * 64 + TUint32(__builtin_ctzll(bits)));
-    }
-
     void clearMarks() {
         for (PoolBits& g : groups) g.marks = 0;
     }
