@@ -42,6 +42,7 @@ VMHeap::VMHeap(InterfaceForCallingGc* collector, const Vec<Vec<int>>& classRefer
         ErrorHandling::throwError(ErrorHandling::InvalidArgument, "invalid heap pool size");
     // The native pools come with the first native object.
     addPool(false, TUint32(defaultPoolSize));
+    mRecentPool = mPools[0];
 }
 
 VMHeap::~VMHeap() {

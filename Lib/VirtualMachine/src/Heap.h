@@ -232,7 +232,8 @@ private:
 
     FreeLists mFreeLists;
     PoolDirectory mDirectory;
-    Vec<HeapPool*> mPools;  // sorted by address
+    mutable HeapPool* mRecentPool;  // the pool of the last lookup of a live entry
+    Vec<HeapPool*> mPools;          // sorted by address
     ListEntryAllocator<TInt32> mRootEntries;
     LinkedList<TInt32> mRoots;
     // Registrations beyond the first, for entries registered more than once

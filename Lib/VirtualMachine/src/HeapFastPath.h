@@ -116,12 +116,19 @@ inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need
 
 inline bool VMHeap::findLiveStart(TInt32 reference, Located& out) const {
     VmWord header = VmWord(reference) - HeapEntry::kHeaderBytes;
-    HeapPool* pool = mDirectory.find(header);
-    if (!pool) return false;
+    // Aligned, and strictly between the sentinels of the pool of the last
+    // lookup, or else of the one the directory names.
+    HeapPool* pool = mRecentPool;
     TUint32 offset = header - pool->first;
     TUint32 bit = offset / 4;
-    // Aligned, and strictly between the sentinels.
-    if ((offset % 4) | (bit - 1 >= pool->lastBit - 1)) return false;
+    if ((offset % 4) | (bit - 1 >= pool->lastBit - 1)) {
+        pool = mDirectory.find(header);
+        if (!pool) return false;
+        offset = header - pool->first;
+        bit = offset / 4;
+        if ((offset % 4) | (bit - 1 >= pool->lastBit - 1)) return false;
+        mRecentPool = pool;
+    }
     const PoolBits& g = pool->group(bit);
     if (!HeapPool::test(g.starts & ~g.frees, bit)) return false;
     out = Located{pool, HeapEntry::atHeader(header), header, bit};
