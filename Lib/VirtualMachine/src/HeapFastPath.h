@@ -6,7 +6,12 @@
 //
 // Included at the end of Heap.h only.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+// Headers are read a word pair at a time where the layout allows.
+static_assert(offsetof(HeapEntry, freeHeapEntryIterator) == offsetof(HeapEntry, gcCode) + 4, "type, then position");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the type is the low half of the pair");
 
 inline void VMHeap::zeroFill(char* data, TUint32 bytes) {
     // Capacities are multiples of 4; small ones take a few overlapping stores.
@@ -53,8 +58,10 @@ inline void VMHeap::writeFreeHeader(HeapEntry* entry, TUint32 capacity, ListPosi
 }
 
 inline bool VMHeap::freeHeaderAgrees(HeapEntry* entry, ListPosition position, TUint32 capacity) {
-    return ((TUint32(entry->size) ^ capacity) | TUint32(entry->gcCode) | TUint32(entry->gcData) |
-            (entry->freeHeapEntryIterator ^ position) |
+    // The type and the free-list position side by side: type 0 and the node's position.
+    TUint64 typeAndPosition;
+    std::memcpy(&typeAndPosition, &entry->gcCode, 8);
+    return ((TUint32(entry->size) ^ capacity) | TUint32(entry->gcData) | (typeAndPosition ^ TUint64(position) << 32) |
             (TUint32(entry->trailer(capacity)) ^ (capacity + HeapEntry::kOverhead))) == 0;
 }
 
@@ -95,7 +102,7 @@ inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need
         PoolBits& g = pool.group(restBit);
         g.starts |= HeapPool::maskOf(restBit);
         g.frees |= HeapPool::maskOf(restBit);
-        mFreeLists.move(position, rest, restCapacity);
+        mFreeLists.shrink(position, rest, restCapacity);
         writeFreeHeader(reinterpret_cast<HeapEntry*>(he->data() + need + 4), restCapacity, position);
         capacity = need;
         he->trailer(capacity) = TInt32(capacity + HeapEntry::kOverhead);
@@ -116,17 +123,14 @@ inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need
 
 inline bool VMHeap::findLiveStart(TInt32 reference, Located& out) const {
     VmWord header = VmWord(reference) - HeapEntry::kHeaderBytes;
-    // Aligned, and strictly between the sentinels of the pool of the last
-    // lookup, or else of the one the directory names.
+    // In the pool of the last lookup, or else in the one the directory names.
     HeapPool* pool = mRecentPool;
-    TUint32 offset = header - pool->first;
-    TUint32 bit = offset / 4;
-    if ((offset % 4) | (bit - 1 >= pool->lastBit - 1)) {
+    TUint32 bit = pool->innerBit(header);
+    if (bit >= pool->lastBit) {
         pool = mDirectory.find(header);
         if (!pool) return false;
-        offset = header - pool->first;
-        bit = offset / 4;
-        if ((offset % 4) | (bit - 1 >= pool->lastBit - 1)) return false;
+        bit = pool->innerBit(header);
+        if (bit >= pool->lastBit) return false;
         mRecentPool = pool;
     }
     const PoolBits& g = pool->group(bit);
@@ -140,8 +144,11 @@ inline bool VMHeap::headerAgrees(const Located& e) const {
     const HeapPool& pool = *e.pool;
     TUint32 size = TUint32(he->size);
     TUint32 room = pool.last - e.header - HeapEntry::kOverhead;  // a live entry lies before the end sentinel
-    bool bad = (size % 4) | (size > room) | (TUint32(he->usedSize) > size) | (he->freeHeapEntryIterator != 0) |
-               (TUint32(he->gcCode - kFirstLiveHeapType) > TUint32(kLastLiveHeapType - kFirstLiveHeapType));
+    // The type and the free-list position side by side: a type of 1 to 17 and position 0.
+    TUint64 typeAndPosition;
+    std::memcpy(&typeAndPosition, &he->gcCode, 8);
+    bool bad = (size % 4) | (size > room) | (TUint32(he->usedSize) > size) |
+               (typeAndPosition - kFirstLiveHeapType > TUint64(kLastLiveHeapType - kFirstLiveHeapType));
     // Native headers are out of bytecode's reach; a mark of 2 is an object being destroyed.
     if (pool.native)
         bad |= (TUint32(he->gcData) + 1 > 1) | (he->mark == 2);
@@ -230,7 +237,7 @@ inline HeapEntry* VMHeap::merge(const Located& e, const MergePlan& plan) {
             position = plan.next;
     }
     if (position) {
-        mFreeLists.move(position, header, capacity);
+        mFreeLists.grow(position, header, capacity);
     } else {
         position = mFreeLists.file(e.pool, header, capacity);
     }

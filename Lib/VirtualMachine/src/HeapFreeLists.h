@@ -82,18 +82,18 @@ public:
         mUnused = position;
     }
 
-    // The node takes on the free entry that replaces its own after a split or
-    // merge; it keeps its place in the list while the capacity stays in its class.
-    void move(ListPosition position, VmWord header, TUint32 capacity) {
+    // The node takes on the free entry that replaces its own after a split
+    // (smaller) or a merge (larger); it keeps its place in the list while the
+    // capacity stays in its class.
+    void shrink(ListPosition position, VmWord header, TUint32 capacity) {
         FreeNode& n = mNodes.data()[position];
-        n.header = header;
-        n.capacity = capacity;
-        TUint32 k = sizeClass(capacity);
-        if (k != n.list) {
-            unlink(position);
-            n.list = k;
-            link(position);
-        }
+        bool sameClass = capacity > (1u << n.list >> 1);
+        replace(n, position, header, capacity, sameClass);
+    }
+    void grow(ListPosition position, VmWord header, TUint32 capacity) {
+        FreeNode& n = mNodes.data()[position];
+        bool sameClass = capacity <= (1u << n.list);
+        replace(n, position, header, capacity, sameClass);
     }
 
     void clear() {
@@ -108,6 +108,18 @@ private:
         ListPosition tail[kCount] = {};
         TUint32 nonEmpty = 0;  // bit k: list k is not empty
     };
+
+    void replace(FreeNode& n, ListPosition position, VmWord header, TUint32 capacity, bool sameClass) {
+        n.header = header;
+        if (sameClass) {
+            n.capacity = capacity;
+            return;
+        }
+        unlink(position);
+        n.capacity = capacity;
+        n.list = sizeClass(capacity);
+        link(position);
+    }
 
     void link(ListPosition position) {
         FreeNode& n = mNodes.data()[position];

@@ -42,6 +42,13 @@ struct HeapPool {
     Vec<PoolBits> groups;
 
     VmWord firstEntry() const { return first + 28; }
+    // The position of a header that is aligned and lies strictly between the
+    // sentinels; anything else gives lastBit or more.
+    TUint32 innerBit(VmWord header) const {
+        TUint32 offset = header - firstEntry();
+        TUint32 slot = (offset >> 2) | (offset << 30);  // a misaligned offset becomes huge
+        return slot < lastBit - 7 ? slot + 7 : lastBit;
+    }
     TUint32 bitOf(VmWord header) const { return (header - first) / 4; }
     VmWord headerAt(TUint32 bit) const { return first + bit * 4; }
     // Does the word lie within the pool's entries, sentinels included?
