@@ -1,10 +1,11 @@
 // VMHeap: allocation and free of small entries beside malloc/free and
-// calloc/free of the same sizes, and a full collection of a million objects.
+// calloc/free of the same sizes, and full collections of a million live
+// objects, without and with a million unreachable ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -31,6 +32,14 @@ std::vector<int> freeOrder(int shuffled) {
     for (int i = 0; i < kBatch; ++i) order[i] = i;
     if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(11));
     return order;
+}
+
+// CPU time of this thread: the figures should not depend on what else the
+// machine runs.
+double cpuSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 struct EmptyTables {
@@ -90,15 +99,54 @@ void BM_FullCollection(benchmark::State& state) {
     const double liveMiB = double(count) * (16 + HeapEntry::kOverhead) / (1 << 20);
     double seconds = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = cpuSeconds();
         heap.collect();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += cpuSeconds() - start;
     }
     if (heap.liveEntryCount() != count) state.SkipWithError("live objects were collected");
     state.counters["live_MiB"] = liveMiB;
     state.counters["ms_per_MiB"] = seconds * 1000 / (double(state.iterations()) * liveMiB);
 }
 BENCHMARK(BM_FullCollection)->Unit(benchmark::kMillisecond);
+
+// The same tree, plus a million unreachable objects of the same size made
+// before each collection, interleaved with the tree where earlier sweeps left
+// room: the sweep frees and merges them.
+void BM_CollectionWithGarbage(benchmark::State& state) {
+    const TInt32 count = 1000000;
+    EmptyTables t;
+    Vec<int> fields;
+    fields << 1 << 2;
+    t.references.append(fields);
+    t.arrays.append(Vec<int>());
+    t.flags.append(Vec<char>());
+    VMHeap heap(nullptr, t.references, t.arrays, t.flags);
+    std::vector<TInt32> objects(count);
+    for (TInt32 i = 0; i < count; ++i) {
+        objects[i] = heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
+        heap.allocateWords(4, GC_CODE_CLASS_OBJECT);  // garbage between the tree's objects
+        if (i > 0) HeapEntry::ofReference(objects[(i - 1) / 2])->words()[1 + (i - 1) % 2] = objects[i];
+    }
+    heap.addRoot(objects[0]);
+    const double heapMiB = double(2 * count) * (16 + HeapEntry::kOverhead) / (1 << 20);
+    double seconds = 0;
+    bool first = true;
+    for (auto _ : state) {
+        if (!first) {
+            state.PauseTiming();
+            for (TInt32 i = 0; i < count; ++i) heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
+            state.ResumeTiming();
+        }
+        first = false;
+        double start = cpuSeconds();
+        heap.collect();
+        seconds += cpuSeconds() - start;
+    }
+    if (heap.liveEntryCount() != count) state.SkipWithError("the garbage was not collected");
+    state.counters["heap_MiB"] = heapMiB;
+    state.counters["ms_per_MiB"] = seconds * 1000 / (double(state.iterations()) * heapMiB);
+}
+BENCHMARK(BM_CollectionWithGarbage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

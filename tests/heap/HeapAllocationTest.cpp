@@ -158,7 +158,6 @@ TEST_F(SmallPoolTest, RequestTakesTheFirstEntryOfALargerClassBeforeSearchingItsO
 }
 
 TEST_F(AllocationTest, NativeObjectsLiveAlignedInTheNativeRegion) {
-    int destroyed = 0;
     for (TInt32 bytes : {0, 4, 8, 12, 20, 100}) {
         SCOPED_TRACE(bytes);
         TInt32 plain = heap.allocate(bytes, 0, GC_CODE_WORDS);
@@ -203,7 +202,6 @@ TEST_F(AllocationTest, MultiEntryFormsAllocateAllOrNothing) {
                                                     {TInt32(sizeof(Probe)), kGcDataObject, GC_CODE_NATIVE});
     EXPECT_EQ(entryOf(triple.second)->gcCode, GC_CODE_POINTER_CELL);
     EXPECT_TRUE(VmMemory::isNative(VmWord(triple.third)));
-    int destroyed = 0;
     new (entryOf(triple.third)->data()) Probe(&destroyed);
     EXPECT_EQ(heap.liveEntryCount(), 5);
 

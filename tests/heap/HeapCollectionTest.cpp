@@ -117,7 +117,6 @@ TEST_F(CollectionTest, MillionObjectChainIsMarkedWithoutDeepRecursion) {
 }
 
 TEST_F(CollectionTest, EachHeapTypeKeepsWhatItRefersTo) {
-    int destroyed = 0;
     TInt32 plain = tables.add({});
     auto target = [&] { return newObject(plain, 1); };
 

@@ -181,7 +181,6 @@ TEST_F(CorruptionTest, OverwrittenSentinelIsReportedByWalks) {
 }
 
 TEST_F(CorruptionTest, WildReferencesAreRefusedEverywhere) {
-    int destroyed = 0;
     TInt32 x = heap.allocateWords(50, GC_CODE_WORDS);
     TInt32 freed = heap.allocateWords(1, GC_CODE_WORDS);
     heap.allocateWords(1, GC_CODE_WORDS);

@@ -264,6 +264,7 @@ HeapEntry* VMHeap::belongsToPools(TInt32 address) const {
 }
 
 void VMHeap::checkLive(const Located& e) const {
+    if (e.pool->isSentinel(e.header)) corrupt(e.header);
     if (headerAgrees(e)) return;
     HeapEntry* he = e.entry;
     if (e.pool->native && he->mark == 2 && (he->gcData == 0 || he->gcData == kGcDataObject))

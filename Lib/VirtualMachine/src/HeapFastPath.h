@@ -87,8 +87,8 @@ inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need
     HeapEntry* he = HeapEntry::atHeader(header);
     if (!freeHeaderAgrees(he, position, capacity)) corrupt(header);
 
-    // With room for it, 64 bytes are zeroed at once, before the headers that
-    // follow are written: what lies beyond the entry is the free rest.
+    // A free entry of 64 bytes or more takes a fixed 64-byte fill (the headers
+    // that may follow the new entry are written afterwards).
     if (capacity >= 64 && need <= 64)
         zeroFill64(he->data());
     else

@@ -64,12 +64,6 @@ struct HeapPool {
     bool isFree(TUint32 bit) const { return test(group(bit).frees, bit); }
     bool isMarked(TUint32 bit) const { return test(group(bit).marks, bit); }
     bool isRoot(TUint32 bit) const { return test(group(bit).roots, bit); }
-    // A live entry begins here: a start that is neither free nor a sentinel.
-    bool isLive(TUint32 bit) const {
-        const PoolBits& g = group(bit);
-        return test(g.starts & ~g.frees, bit) && bit != 0 && bit != lastBit;
-    }
-
     // Is `next` the first start after `bit`? (A header's capacity must reach
     // exactly to the next entry.)
     bool nextStartIs(TUint32 bit, TUint32 next) const {
