@@ -263,11 +263,10 @@ HeapEntry* VMHeap::belongsToPools(TInt32 address) const {
     return HeapEntry::atHeader(pool->headerAt(pool->previousStart(pool->bitOf(word))));
 }
 
-void VMHeap::checkLive(const Located& e) const {
-    if (e.pool->isSentinel(e.header)) corrupt(e.header);
-    if (headerAgrees(e)) return;
+void VMHeap::refuseLive(const Located& e) const {
     HeapEntry* he = e.entry;
-    if (e.pool->native && he->mark == 2 && (he->gcData == 0 || he->gcData == kGcDataObject))
+    if (!e.pool->isSentinel(e.header) && e.pool->native && he->mark == 2 &&
+        (he->gcData == 0 || he->gcData == kGcDataObject))
         ErrorHandling::throwError(ErrorHandling::Runtime, "heap entry is being destroyed");
     corrupt(e.header);
 }

@@ -191,6 +191,7 @@ private:
     // The entry beginning at `header` during a walk of its pool, checked.
     Located walkEntry(HeapPool& pool, VmWord header) const;
     void checkLive(const Located& e) const;
+    [[noreturn]] void refuseLive(const Located& e) const;
     // The checked free-list position of the free entry at `header`.
     ListPosition checkFree(HeapEntry* entry, VmWord header) const;
     void checkSentinels(const HeapPool& pool) const;

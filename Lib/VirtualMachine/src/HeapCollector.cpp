@@ -81,7 +81,7 @@ void VMHeap::markEntry(TInt32 reference) {
     if (!findLiveStart(reference, e)) e = locateLiveSlow(reference, ErrorHandling::VM);
     PoolBits& g = e.pool->group(e.bit);
     if (HeapPool::test(g.marks, e.bit)) return;
-    if (!headerAgrees(e)) checkLive(e);
+    checkLive(e);
     g.marks |= HeapPool::maskOf(e.bit);
     // A native object says itself what it refers to; the type rules read the
     // words of plain entries only.

@@ -159,6 +159,10 @@ inline bool VMHeap::headerAgrees(const Located& e) const {
            pool.nextStartIs(e.bit, e.bit + (HeapEntry::kOverhead + size) / 4);
 }
 
+inline void VMHeap::checkLive(const Located& e) const {
+    if (e.bit - 1 >= e.pool->lastBit - 1 || !headerAgrees(e)) refuseLive(e);  // sentinels have no data
+}
+
 inline VMHeap::Located VMHeap::locateLive(TInt32 reference, TInt32 notLiveCode) const {
     Located e;
     if (findLiveStart(reference, e) && headerAgrees(e)) return e;
