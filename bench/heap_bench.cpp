@@ -78,9 +78,14 @@ void BM_SystemAllocFree(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_SystemAllocFree, false)->Name("BM_MallocFree")->ArgName("shuffled")->Arg(0)->Arg(1);
 BENCHMARK_TEMPLATE(BM_SystemAllocFree, true)->Name("BM_CallocFree")->ArgName("shuffled")->Arg(0)->Arg(1);
 
-// A full collection over a tree of a million class-typed objects (class
+// Full collections over a tree of a million class-typed objects (class
 // number, two child references, one plain word), all reachable from a root.
-void BM_FullCollection(benchmark::State& state) {
+// With garbage, a million unreachable objects of the same size are made before
+// each collection, first between the tree's objects, later where the sweeps
+// left room: the sweep frees and merges them. Figures per MiB of entries
+// (headers and trailers included) in the heap at the collection.
+template <bool withGarbage>
+void BM_Collection(benchmark::State& state) {
     const TInt32 count = 1000000;
     EmptyTables t;
     Vec<int> fields;
@@ -92,47 +97,16 @@ void BM_FullCollection(benchmark::State& state) {
     std::vector<TInt32> objects(count);
     for (TInt32 i = 0; i < count; ++i) {
         objects[i] = heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
+        if (withGarbage) heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
         if (i > 0) HeapEntry::ofReference(objects[(i - 1) / 2])->words()[1 + (i - 1) % 2] = objects[i];
     }
     heap.addRoot(objects[0]);
-    // Live bytes: every entry with its header and trailer.
-    const double liveMiB = double(count) * (16 + HeapEntry::kOverhead) / (1 << 20);
-    double seconds = 0;
-    for (auto _ : state) {
-        double start = cpuSeconds();
-        heap.collect();
-        seconds += cpuSeconds() - start;
-    }
-    if (heap.liveEntryCount() != count) state.SkipWithError("live objects were collected");
-    state.counters["live_MiB"] = liveMiB;
-    state.counters["ms_per_MiB"] = seconds * 1000 / (double(state.iterations()) * liveMiB);
-}
-BENCHMARK(BM_FullCollection)->Unit(benchmark::kMillisecond);
-
-// The same tree, plus a million unreachable objects of the same size made
-// before each collection, interleaved with the tree where earlier sweeps left
-// room: the sweep frees and merges them.
-void BM_CollectionWithGarbage(benchmark::State& state) {
-    const TInt32 count = 1000000;
-    EmptyTables t;
-    Vec<int> fields;
-    fields << 1 << 2;
-    t.references.append(fields);
-    t.arrays.append(Vec<int>());
-    t.flags.append(Vec<char>());
-    VMHeap heap(nullptr, t.references, t.arrays, t.flags);
-    std::vector<TInt32> objects(count);
-    for (TInt32 i = 0; i < count; ++i) {
-        objects[i] = heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
-        heap.allocateWords(4, GC_CODE_CLASS_OBJECT);  // garbage between the tree's objects
-        if (i > 0) HeapEntry::ofReference(objects[(i - 1) / 2])->words()[1 + (i - 1) % 2] = objects[i];
-    }
-    heap.addRoot(objects[0]);
-    const double heapMiB = double(2 * count) * (16 + HeapEntry::kOverhead) / (1 << 20);
+    const double entryMiB = double(16 + HeapEntry::kOverhead) / (1 << 20);
+    const double heapMiB = (withGarbage ? 2 : 1) * count * entryMiB;
     double seconds = 0;
     bool first = true;
     for (auto _ : state) {
-        if (!first) {
+        if (withGarbage && !first) {
             state.PauseTiming();
             for (TInt32 i = 0; i < count; ++i) heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
             state.ResumeTiming();
@@ -142,11 +116,13 @@ void BM_CollectionWithGarbage(benchmark::State& state) {
         heap.collect();
         seconds += cpuSeconds() - start;
     }
-    if (heap.liveEntryCount() != count) state.SkipWithError("the garbage was not collected");
+    if (heap.liveEntryCount() != count) state.SkipWithError("live objects were collected, or garbage left");
+    state.counters["live_MiB"] = count * entryMiB;
     state.counters["heap_MiB"] = heapMiB;
     state.counters["ms_per_MiB"] = seconds * 1000 / (double(state.iterations()) * heapMiB);
 }
-BENCHMARK(BM_CollectionWithGarbage)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Collection, false)->Name("BM_FullCollection")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Collection, true)->Name("BM_CollectionWithGarbage")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

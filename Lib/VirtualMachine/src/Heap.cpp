@@ -141,6 +141,10 @@ VMHeap::ObjectInCell VMHeap::allocateString(const OString& text) {
 
 // ---- Freeing
 
+void VMHeap::freeSlow(TInt32 reference) {
+    release(locateLive(reference, ErrorHandling::Runtime));
+}
+
 bool VMHeap::tryFree(TInt32 reference) noexcept {
     try {
         free(reference);
@@ -284,7 +288,7 @@ VMHeap::Located VMHeap::walkEntry(HeapPool& pool, VmWord header) const {
     if (!pool.isStart(e.bit)) corrupt(header);
     if (pool.isFree(e.bit)) {
         checkFree(e.entry, header);
-        if (!pool.nextStartIs(e.bit, e.bit + (kOverhead + TUint32(e.entry->size)) / 4)) corrupt(header);
+        if (!pool.capacityFits(e.bit, TUint32(e.entry->size))) corrupt(header);
     } else {
         checkLive(e);
     }

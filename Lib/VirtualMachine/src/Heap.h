@@ -12,7 +12,8 @@
 // bytecode may write; entries holding GCObjects (GC data -1) in pools of the
 // native region. Headers are checked against host-side maps before they are
 // followed (see HeapPool.h); a header or reference that does not make sense is
-// refused with code 11.
+// refused with code 11. The common allocation and free are inline
+// (HeapFastPath.h).
 #include <new>
 #include <type_traits>
 #include <unordered_map>
@@ -199,7 +200,10 @@ private:
 
     // ---- Freeing.
     MergePlan planMerge(const Located& e) const;
+    static bool isPlain(const Located& e);  // no native object, no root
     HeapEntry* release(const Located& e);
+    HeapEntry* releasePlain(const Located& e);
+    void freeSlow(TInt32 reference);
     HeapEntry* releaseSlow(const Located& e);
     HeapEntry* merge(const Located& e, const MergePlan& plan);
     void destroyObject(HeapEntry* entry);
@@ -233,8 +237,8 @@ private:
 
     FreeLists mFreeLists;
     PoolDirectory mDirectory;
-    mutable HeapPool* mRecentPool;  // the pool of the last lookup of a live entry
-    Vec<HeapPool*> mPools;          // sorted by address
+    mutable HeapPool* mRecentPool = nullptr;  // the pool of the last lookup of a live entry; never null once built
+    Vec<HeapPool*> mPools;                    // sorted by address
     ListEntryAllocator<TInt32> mRootEntries;
     LinkedList<TInt32> mRoots;
     // Registrations beyond the first, for entries registered more than once

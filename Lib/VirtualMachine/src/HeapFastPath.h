@@ -143,20 +143,17 @@ inline bool VMHeap::headerAgrees(const Located& e) const {
     HeapEntry* he = e.entry;
     const HeapPool& pool = *e.pool;
     TUint32 size = TUint32(he->size);
-    TUint32 room = pool.last - e.header - HeapEntry::kOverhead;  // a live entry lies before the end sentinel
     // The type and the free-list position side by side: a type of 1 to 17 and position 0.
     TUint64 typeAndPosition;
     std::memcpy(&typeAndPosition, &he->gcCode, 8);
-    bool bad = (size % 4) | (size > room) | (TUint32(he->usedSize) > size) |
-               (typeAndPosition - kFirstLiveHeapType > TUint64(kLastLiveHeapType - kFirstLiveHeapType));
-    // Native headers are out of bytecode's reach; a mark of 2 is an object being destroyed.
-    if (pool.native)
-        bad |= (TUint32(he->gcData) + 1 > 1) | (he->mark == 2);
-    else
-        bad |= he->gcData != 0;
-    if (bad) return false;
-    return he->trailer(size) == TInt32(size + HeapEntry::kOverhead) &&
-           pool.nextStartIs(e.bit, e.bit + (HeapEntry::kOverhead + size) / 4);
+    // GC data is 0, or -1 in a native pool, where a mark of 2 is an object being
+    // destroyed (native headers are out of bytecode's reach).
+    TUint32 native = pool.native;
+    bool bad = (size % 4) | (TUint32(he->usedSize) > size) |
+               (typeAndPosition - kFirstLiveHeapType > TUint64(kLastLiveHeapType - kFirstLiveHeapType)) |
+               (TUint32(he->gcData) + native > native) | ((he->mark == 2) & (native != 0));
+    // A capacity that reaches exactly to the next entry keeps the trailer within the pool.
+    return !bad && pool.capacityFits(e.bit, size) && he->trailer(size) == TInt32(size + HeapEntry::kOverhead);
 }
 
 inline void VMHeap::checkLive(const Located& e) const {
@@ -200,14 +197,20 @@ inline VMHeap::MergePlan VMHeap::planMerge(const Located& e) const {
     return plan;
 }
 
-inline HeapEntry* VMHeap::release(const Located& e) {
-    PoolBits& g = e.pool->group(e.bit);
-    if ((e.entry->gcData != 0) | HeapPool::test(g.roots, e.bit)) return releaseSlow(e);
+inline bool VMHeap::isPlain(const Located& e) {
+    return (e.entry->gcData == 0) & !e.pool->isRoot(e.bit);
+}
+
+inline HeapEntry* VMHeap::releasePlain(const Located& e) {
     // Every check comes before the first change: a refused free changes nothing.
     MergePlan plan = planMerge(e);
-    g.marks &= ~HeapPool::maskOf(e.bit);
+    e.pool->group(e.bit).marks &= ~HeapPool::maskOf(e.bit);
     --mLiveEntries;
     return merge(e, plan);
+}
+
+inline HeapEntry* VMHeap::release(const Located& e) {
+    return isPlain(e) ? releasePlain(e) : releaseSlow(e);
 }
 
 inline HeapEntry* VMHeap::merge(const Located& e, const MergePlan& plan) {
@@ -252,5 +255,10 @@ inline HeapEntry* VMHeap::merge(const Located& e, const MergePlan& plan) {
 
 inline void VMHeap::free(TInt32 reference) {
     if (!reference) return;
-    release(locateLive(reference, ErrorHandling::Runtime));
+    // The common case keeps to registers; the rest starts over out of line.
+    Located e;
+    if (findLiveStart(reference, e) && headerAgrees(e) && isPlain(e))
+        releasePlain(e);
+    else
+        freeSlow(reference);
 }

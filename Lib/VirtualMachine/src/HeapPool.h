@@ -64,39 +64,24 @@ struct HeapPool {
     bool isFree(TUint32 bit) const { return test(group(bit).frees, bit); }
     bool isMarked(TUint32 bit) const { return test(group(bit).marks, bit); }
     bool isRoot(TUint32 bit) const { return test(group(bit).roots, bit); }
-    // Is `next` the first start after `bit`? (A header's capacity must reach
-    // exactly to the next entry.)
-    bool nextStartIs(TUint32 bit, TUint32 next) const {
-        TUint32 span = next - bit;
-        if (span == 0 || span > 64) return span != 0 && nextStart(bit + 1, next + 1) == next;
-        TUint32 from = bit + 1;
-        const PoolBits* g = &groups.data()[from / 64];
-        TUint32 shift = from % 64;
+    // Does the entry starting at `bit` have exactly `capacity` bytes (a
+    // multiple of 4), that is, is the next start where its header says?
+    bool capacityFits(TUint32 bit, TUint32 capacity) const {
+        TUint32 span = (28 + capacity) / 4;  // positions to the next header
+        if (__builtin_expect(span > 63, 0)) return farCapacityFits(bit, capacity);
+        // The 64 positions from `bit` on: its own start, none, then the next one.
+        const PoolBits* g = &groups.data()[bit / 64];
+        TUint32 shift = bit % 64;
         TUint64 window = (g[0].starts >> shift) | ((g[1].starts << 1) << (63 - shift));
-        TUint64 wanted = TUint64(1) << (span - 1);
-        return (window & ((wanted << 1) - 1)) == wanted;
+        return (window & ((TUint64(2) << span) - 1)) == (TUint64(1) | TUint64(1) << span);
     }
+    bool farCapacityFits(TUint32 bit, TUint32 capacity) const;
 
     // The first start in [from, limit), or `limit` when there is none.
-    TUint32 nextStart(TUint32 from, TUint32 limit) const {
-        if (from >= limit) return limit;
-        TUint32 index = from / 64;
-        TUint64 bits = groups.data()[index].starts & (~TUint64(0) << (from % 64));
-        while (!bits) {
-            if (++index * 64 >= limit) return limit;
-            bits = groups.data()[index].starts;
-        }
-        TUint32 found = index * 64 + TUint32(__builtin_ctzll(bits));
-        return found < limit ? found : limit;
-    }
+    TUint32 nextStart(TUint32 from, TUint32 limit) const;
 
     // The last start at or below `upTo`; the start sentinel ends the search.
-    TUint32 previousStart(TUint32 upTo) const {
-        TUint32 index = upTo / 64;
-        TUint64 bits = groups.data()[index].starts & (~TUint64(0) >> (63 - upTo % 64));
-        while (!bits) bits = groups.data()[--index].starts;
-        return index * 64 + 63 - TUint32(__builtin_clzll(bits));
-    }
+    TUint32 previousStart(TUint32 upTo) const;
 
     // Calls f(bit) for each live entry, or only for those neither marked nor
     // rooted, in address order. The maps are read afresh after each call,
