@@ -169,6 +169,20 @@ TEST_F(CorruptionTest, OverwrittenFreeEntryIsRefusedWhenTakenOrMerged) {
     EXPECT_EQ(heap.getMemUsage(nullptr), 80);
 }
 
+TEST_F(CorruptionTest, FreeEntryKeepsItsUsedSizeAndMarkAtZero) {
+    // Every word of a free header is checked, since merging into it keeps it.
+    TInt32 x = heap.allocateWords(1, GC_CODE_WORDS);
+    HeapEntry* tail = entryOf(x + 4 + 28);
+    for (TInt32 HeapEntry::*field : {&HeapEntry::usedSize, &HeapEntry::mark}) {
+        tail->*field = 4;
+        EXPECT_RUNTIME_ERROR(heap.allocateWords(1, GC_CODE_WORDS), ErrorHandling::Runtime);
+        EXPECT_RUNTIME_ERROR(heap.free(x), ErrorHandling::Runtime);
+        tail->*field = 0;
+    }
+    heap.free(x);
+    EXPECT_EQ(heap.getMemUsage(nullptr), 80);
+}
+
 TEST_F(CorruptionTest, OverwrittenSentinelIsReportedByWalks) {
     TInt32 first = heap.allocateWords(1, GC_CODE_WORDS);
     HeapEntry* sentinel = entryOf(first - 28);

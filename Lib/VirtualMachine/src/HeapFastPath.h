@@ -9,9 +9,12 @@
 #include <cstddef>
 #include <cstring>
 
-// Headers are read a word pair at a time where the layout allows.
-static_assert(offsetof(HeapEntry, freeHeapEntryIterator) == offsetof(HeapEntry, gcCode) + 4, "type, then position");
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the type is the low half of the pair");
+// Headers are read a word pair at a time: used size and capacity, GC data and
+// mark, type and free-list position, the first of each in the low half.
+static_assert(offsetof(HeapEntry, size) == 4 && offsetof(HeapEntry, mark) == 12 &&
+                  offsetof(HeapEntry, freeHeapEntryIterator) == 20,
+              "the header's word pairs");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first word of a pair is its low half");
 
 inline void VMHeap::zeroFill(char* data, TUint32 bytes) {
     // Capacities are multiples of 4; small ones take a few overlapping stores.
@@ -58,15 +61,18 @@ inline void VMHeap::writeFreeHeader(HeapEntry* entry, TUint32 capacity, ListPosi
 }
 
 inline bool VMHeap::freeHeaderAgrees(HeapEntry* entry, ListPosition position, TUint32 capacity) {
-    // The type and the free-list position side by side: type 0 and the node's position.
-    TUint64 typeAndPosition;
-    std::memcpy(&typeAndPosition, &entry->gcCode, 8);
-    return ((TUint32(entry->size) ^ capacity) | TUint32(entry->gcData) | (typeAndPosition ^ TUint64(position) << 32) |
+    // Word pairs: used size 0 and the capacity; GC data and mark 0; type 0 and
+    // the node's position. Then the trailer.
+    TUint64 sizes, data, type;
+    std::memcpy(&sizes, &entry->usedSize, 8);
+    std::memcpy(&data, &entry->gcData, 8);
+    std::memcpy(&type, &entry->gcCode, 8);
+    return ((sizes ^ TUint64(capacity) << 32) | data | (type ^ TUint64(position) << 32) |
             (TUint32(entry->trailer(capacity)) ^ (capacity + HeapEntry::kOverhead))) == 0;
 }
 
 inline HeapEntry* VMHeap::createHeapEntry(TInt32 size, TInt32 gcData, TInt32 heapType) {
-    if ((TUint32(size) > TUint32(kLargestEntry)) | (TUint32(gcData) + 1 > 1) |
+    if (TUint32(size) > TUint32(kLargestEntry) || TUint32(gcData) + 1 > 1 ||
         (TUint32(heapType - kFirstLiveHeapType) > TUint32(kLastLiveHeapType - kFirstLiveHeapType)))
         refuseRequest(size, gcData, heapType);
     TUint32 used = (TUint32(size) + 3) & ~3u;
@@ -143,15 +149,15 @@ inline bool VMHeap::headerAgrees(const Located& e) const {
     HeapEntry* he = e.entry;
     const HeapPool& pool = *e.pool;
     TUint32 size = TUint32(he->size);
-    // The type and the free-list position side by side: a type of 1 to 17 and position 0.
+    // Type and free-list position as one pair: a type of 1 to 17 and position 0.
     TUint64 typeAndPosition;
     std::memcpy(&typeAndPosition, &he->gcCode, 8);
     // GC data is 0, or -1 in a native pool, where a mark of 2 is an object being
     // destroyed (native headers are out of bytecode's reach).
     TUint32 native = pool.native;
-    bool bad = (size % 4) | (TUint32(he->usedSize) > size) |
-               (typeAndPosition - kFirstLiveHeapType > TUint64(kLastLiveHeapType - kFirstLiveHeapType)) |
-               (TUint32(he->gcData) + native > native) | ((he->mark == 2) & (native != 0));
+    bool bad = (size % 4) || (TUint32(he->usedSize) > size) ||
+               (typeAndPosition - kFirstLiveHeapType > TUint64(kLastLiveHeapType - kFirstLiveHeapType)) ||
+               (TUint32(he->gcData) + native > native) || ((he->mark == 2) && native);
     // A capacity that reaches exactly to the next entry keeps the trailer within the pool.
     return !bad && pool.capacityFits(e.bit, size) && he->trailer(size) == TInt32(size + HeapEntry::kOverhead);
 }
@@ -188,7 +194,7 @@ inline VMHeap::MergePlan VMHeap::planMerge(const Located& e) const {
     // to it: at least 28 bytes back, and not before the pool.
     TUint32 total = TUint32(reinterpret_cast<const TInt32*>(he)[-1]);
     TUint32 previousBit = e.bit - total / 4;
-    if ((total % 4) | (previousBit >= e.bit - 6)) corrupt(e.header);
+    if (total % 4 || previousBit >= e.bit - 6) corrupt(e.header);
     const PoolBits& g = bits[previousBit / 64];
     HeapEntry* previous = reinterpret_cast<HeapEntry*>(reinterpret_cast<char*>(he) - total);
     if (!HeapPool::test(g.starts, previousBit) || TUint32(previous->size) + HeapEntry::kOverhead != total)
@@ -248,8 +254,14 @@ inline HeapEntry* VMHeap::merge(const Located& e, const MergePlan& plan) {
     } else {
         position = mFreeLists.file(e.pool, header, capacity);
     }
-    bits[bit / 64].frees |= HeapPool::maskOf(bit);
-    writeFreeHeader(he, capacity, position);
+    if (plan.previous) {
+        // The entry in front keeps its header, checked as free: only its capacity grows.
+        he->size = TInt32(capacity);
+        he->trailer(capacity) = TInt32(capacity + HeapEntry::kOverhead);
+    } else {
+        bits[bit / 64].frees |= HeapPool::maskOf(bit);
+        writeFreeHeader(he, capacity, position);
+    }
     return he;
 }
 
