@@ -219,11 +219,14 @@ void VMHeap::destroyIfUnreachable(TInt32 reference) {
 void VMHeap::sweepPool(HeapPool& pool) {
     // The maps lead to the entries to free; marked entries are not visited.
     checkSentinels(pool);
-    pool.forEachLive(HeapPool::kUnmarkedOnly, [&](TUint32 bit) {
-        Located e{&pool, HeapEntry::atHeader(pool.headerAt(bit)), pool.headerAt(bit), bit};
-        checkLive(e);
-        release(e);
-    });
+    pool.forEachLive(
+        HeapPool::kUnmarkedOnly,
+        [&](TUint32 bit) {
+            Located e{&pool, HeapEntry::atHeader(pool.headerAt(bit)), pool.headerAt(bit), bit};
+            checkLive(e);
+            release(e);
+        },
+        [&](TUint32 bit) { __builtin_prefetch(HeapEntry::atHeader(pool.headerAt(bit)), 1); });
     pool.clearMarks();
 }
 

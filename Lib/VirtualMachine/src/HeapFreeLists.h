@@ -63,6 +63,8 @@ public:
             mUnused = mNodes.data()[position].next;
         } else {
             position = ListPosition(mNodes.size());
+            // A sweep may file a million nodes: grow by doubling.
+            if (mNodes.size() == mNodes.capacity()) mNodes.reserve(2 * mNodes.size());
             mNodes.append(FreeNode());
         }
         FreeNode& n = mNodes.data()[position];

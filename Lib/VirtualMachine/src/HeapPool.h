@@ -85,25 +85,38 @@ struct HeapPool {
 
     // Calls f(bit) for each live entry, or only for those neither marked nor
     // rooted, in address order. The maps are read afresh after each call,
-    // which may change them.
+    // which may change them. Before the entries of a group, ahead(bit) is
+    // called for those of a group further on (to prefetch their headers).
     enum Selection { kAll, kUnmarkedOnly };
-    template <typename F>
-    void forEachLive(Selection selection, F f) const {
+    template <typename F, typename Ahead>
+    void forEachLive(Selection selection, F f, Ahead ahead) const {
         TInt32 count = groups.size();
         TUint64 skipMarked = selection == kUnmarkedOnly ? ~TUint64(0) : 0;
+        auto candidatesOf = [&](TInt32 index) {
+            const PoolBits& g = groups.data()[index];
+            TUint64 candidates = g.starts & ~(g.frees | ((g.marks | g.roots) & skipMarked));
+            if (index == 0) candidates &= ~TUint64(1);  // the start sentinel
+            if (index == TInt32(lastBit / 64)) candidates &= ~maskOf(lastBit);
+            return candidates;
+        };
+        constexpr TInt32 kAhead = 6;
         for (TInt32 index = 0; index < count; ++index) {
+            if (index + kAhead < count)
+                for (TUint64 bits = candidatesOf(index + kAhead); bits; bits &= bits - 1)
+                    ahead(TUint32(index + kAhead) * 64 + TUint32(__builtin_ctzll(bits)));
             TUint64 passed = 0;  // positions of this group already visited
             for (;;) {
-                const PoolBits& g = groups.data()[index];
-                TUint64 candidates = g.starts & ~(g.frees | ((g.marks | g.roots) & skipMarked) | passed);
-                if (index == 0) candidates &= ~TUint64(1);  // the start sentinel
-                if (index == TInt32(lastBit / 64)) candidates &= ~maskOf(lastBit);
+                TUint64 candidates = candidatesOf(index) & ~passed;
                 if (!candidates) break;
                 TUint32 bit = TUint32(index) * 64 + TUint32(__builtin_ctzll(candidates));
                 passed |= (maskOf(bit) << 1) - 1;
                 f(bit);
             }
         }
+    }
+    template <typename F>
+    void forEachLive(Selection selection, F f) const {
+        forEachLive(selection, f, [](TUint32) {});
     }
 
     void clearMarks() {
