@@ -37,12 +37,13 @@ void VMHeap::markArrayVariable(TInt32 arrayReference, bool referenceElements) {
 }
 
 bool VMHeap::markConservatively(TInt32 word) {
-    HeapEntry* entry = belongsToPools(TInt32(VmWord(word) - kHeaderBytes));
-    if (!entry) return false;
-    Located e;
-    findEntryStart(entry->headerWord(), e);
-    if (e.pool->isSentinel(e.header) || e.pool->isFree(e.bit)) return false;
-    markReference(entry->reference());
+    // The entry whose extent holds word - 24, found in the start map.
+    VmWord address = VmWord(word) - kHeaderBytes;
+    HeapPool* pool = mDirectory.find(address);
+    if (!pool || !pool->contains(address)) return false;
+    TUint32 bit = pool->previousStart(pool->bitOf(address));
+    if (bit == 0 || bit == pool->lastBit || pool->isFree(bit)) return false;
+    markReference(TInt32(pool->headerAt(bit) + kHeaderBytes));
     return true;
 }
 
