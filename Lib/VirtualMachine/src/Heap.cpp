@@ -65,17 +65,19 @@ ListPosition VMHeap::addPool(bool native, TUint32 usable) {
     TUint32 blockBytes = std::max(usable + 80 + lead, VmMemory::kLargestSmallBlock + 1);
     VmWord block = VmMemory::allocate(native ? VmMemory::Region::Native : VmMemory::Region::Data, blockBytes);
     if (!block) ErrorHandling::throwError(ErrorHandling::Runtime, "out of heap memory");
-    HeapPool* pool;
+    HeapPool* pool = nullptr;
     try {
         pool = new HeapPool(block, block + lead, usable, native);
+        mDirectory.add(pool, block, block + blockBytes);
         TInt32 at = 0;
         while (at < mPools.size() && mPools[at]->first < pool->first) ++at;
         mPools.insert(at, pool);
     } catch (...) {
+        if (pool) mDirectory.remove(pool, block, block + blockBytes);
+        delete pool;
         VmMemory::release(block);
         throw;
     }
-    mDirectory.add(pool, block, block + blockBytes);
     mPoolBytes += pool->bytes;
 
     writeHeader(pool->first, 0, 0, 0, GC_CODE_TERMINATOR);

@@ -141,6 +141,13 @@ public:
             leaf[page & (kLeafSize - 1)] = pool;
         }
     }
+    // Forgets the pages of [start, end) registered for `pool` (after a failed add).
+    void remove(const HeapPool* pool, VmWord start, VmWord end) {
+        for (TUint64 page = start >> kPageShift; page <= TUint64(end - 1) >> kPageShift; ++page) {
+            HeapPool** leaf = mLeaves[page >> (kLeafShift - kPageShift)].get();
+            if (leaf && leaf[page & (kLeafSize - 1)] == pool) leaf[page & (kLeafSize - 1)] = nullptr;
+        }
+    }
 
 private:
     static constexpr int kPageShift = 12;
