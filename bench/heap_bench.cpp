@@ -1,10 +1,11 @@
 // VMHeap: allocation and free of small entries beside malloc/free and
-// calloc/free of the same sizes, and a full collection of a million objects.
+// calloc/free of the same sizes, and full collections of a million live
+// objects, without and with a million unreachable ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -31,6 +32,14 @@ std::vector<int> freeOrder(int shuffled) {
     for (int i = 0; i < kBatch; ++i) order[i] = i;
     if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(11));
     return order;
+}
+
+// CPU time of this thread: the figures should not depend on what else the
+// machine runs.
+double cpuSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 struct EmptyTables {
@@ -69,9 +78,14 @@ void BM_SystemAllocFree(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_SystemAllocFree, false)->Name("BM_MallocFree")->ArgName("shuffled")->Arg(0)->Arg(1);
 BENCHMARK_TEMPLATE(BM_SystemAllocFree, true)->Name("BM_CallocFree")->ArgName("shuffled")->Arg(0)->Arg(1);
 
-// A full collection over a tree of a million class-typed objects (class
+// Full collections over a tree of a million class-typed objects (class
 // number, two child references, one plain word), all reachable from a root.
-void BM_FullCollection(benchmark::State& state) {
+// With garbage, a million unreachable objects of the same size are made before
+// each collection, first between the tree's objects, later where the sweeps
+// left room: the sweep frees and merges them. Figures per MiB of entries
+// (headers and trailers included) in the heap at the collection.
+template <bool withGarbage>
+void BM_Collection(benchmark::State& state) {
     const TInt32 count = 1000000;
     EmptyTables t;
     Vec<int> fields;
@@ -83,22 +97,32 @@ void BM_FullCollection(benchmark::State& state) {
     std::vector<TInt32> objects(count);
     for (TInt32 i = 0; i < count; ++i) {
         objects[i] = heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
+        if (withGarbage) heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
         if (i > 0) HeapEntry::ofReference(objects[(i - 1) / 2])->words()[1 + (i - 1) % 2] = objects[i];
     }
     heap.addRoot(objects[0]);
-    // Live bytes: every entry with its header and trailer.
-    const double liveMiB = double(count) * (16 + HeapEntry::kOverhead) / (1 << 20);
+    const double entryMiB = double(16 + HeapEntry::kOverhead) / (1 << 20);
+    const double heapMiB = (withGarbage ? 2 : 1) * count * entryMiB;
     double seconds = 0;
+    bool first = true;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        if (withGarbage && !first) {
+            state.PauseTiming();
+            for (TInt32 i = 0; i < count; ++i) heap.allocateWords(4, GC_CODE_CLASS_OBJECT);
+            state.ResumeTiming();
+        }
+        first = false;
+        double start = cpuSeconds();
         heap.collect();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += cpuSeconds() - start;
     }
-    if (heap.liveEntryCount() != count) state.SkipWithError("live objects were collected");
-    state.counters["live_MiB"] = liveMiB;
-    state.counters["ms_per_MiB"] = seconds * 1000 / (double(state.iterations()) * liveMiB);
+    if (heap.liveEntryCount() != count) state.SkipWithError("live objects were collected, or garbage left");
+    state.counters["live_MiB"] = count * entryMiB;
+    state.counters["heap_MiB"] = heapMiB;
+    state.counters["ms_per_MiB"] = seconds * 1000 / (double(state.iterations()) * heapMiB);
 }
-BENCHMARK(BM_FullCollection)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Collection, false)->Name("BM_FullCollection")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Collection, true)->Name("BM_CollectionWithGarbage")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

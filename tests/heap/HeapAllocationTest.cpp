@@ -36,6 +36,44 @@ TEST_F(AllocationTest, SizesRoundToWordsAndEntriesComeZeroFilled) {
     }
 }
 
+TEST_F(AllocationTest, ReusedEntriesComeZeroFilledWhetherSplitOrTakenWhole) {
+    // A dirty free entry of `free` bytes between live ones, taken by a request of `request` bytes.
+    const struct {
+        TInt32 free, request, capacity;
+    } cases[] = {
+        {40, 20, 40},     // a rest of 20 bytes stays with the entry
+        {80, 60, 80},     // the same, beyond the first 64 bytes
+        {100, 64, 64},    // a rest of 8 bytes is split off
+        {200, 8, 8},      // split far from the entry's end
+        {300, 120, 120},  // split after a large request
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.free);
+        TInt32 before = heap.allocate(4, 0, GC_CODE_WORDS);
+        TInt32 dirty = heap.allocate(c.free, 0, GC_CODE_WORDS);
+        TInt32 after = heap.allocate(4, 0, GC_CODE_WORDS);
+        std::memset(entryOf(dirty)->data(), 0xA5, c.free);
+        heap.free(dirty);
+        TInt32 reference = heap.allocate(c.request, 0, GC_CODE_WORDS);
+        ASSERT_EQ(reference, dirty);
+        const TInt32 capacity = c.capacity;
+        ASSERT_EQ(entryOf(reference)->size, capacity);
+        for (TInt32 i = 0; i < capacity; ++i) ASSERT_EQ(entryOf(reference)->data()[i], 0) << "byte " << i;
+        // The rest, if any, is a sound free entry.
+        if (capacity < c.free) {
+            HeapEntry* rest = entryOf(reference + capacity + 28);
+            EXPECT_EQ(rest->gcCode, GC_CODE_FREE);
+            EXPECT_EQ(rest->size, c.free - capacity - 28);
+        }
+        const TInt32 restHeader = capacity < c.free ? 28 : 0;
+        EXPECT_EQ(heap.getMemUsage(nullptr), 80 + 3 * 28 + 4 + 4 + capacity + restHeader);
+        heap.free(before);
+        heap.free(after);
+        heap.free(reference);
+        ASSERT_EQ(heap.getMemUsage(nullptr), 80) << "everything merged back";
+    }
+}
+
 TEST_F(AllocationTest, RequestAbovePoolSizeGetsAPoolOfExactlyThatSize) {
     TInt32 fits = heap.allocate(64000, 0, GC_CODE_WORDS);
     EXPECT_EQ(heap.poolCount(), 1) << "64000 bytes fill the first pool's free entry";
@@ -120,7 +158,6 @@ TEST_F(SmallPoolTest, RequestTakesTheFirstEntryOfALargerClassBeforeSearchingItsO
 }
 
 TEST_F(AllocationTest, NativeObjectsLiveAlignedInTheNativeRegion) {
-    int destroyed = 0;
     for (TInt32 bytes : {0, 4, 8, 12, 20, 100}) {
         SCOPED_TRACE(bytes);
         TInt32 plain = heap.allocate(bytes, 0, GC_CODE_WORDS);
@@ -165,7 +202,6 @@ TEST_F(AllocationTest, MultiEntryFormsAllocateAllOrNothing) {
                                                     {TInt32(sizeof(Probe)), kGcDataObject, GC_CODE_NATIVE});
     EXPECT_EQ(entryOf(triple.second)->gcCode, GC_CODE_POINTER_CELL);
     EXPECT_TRUE(VmMemory::isNative(VmWord(triple.third)));
-    int destroyed = 0;
     new (entryOf(triple.third)->data()) Probe(&destroyed);
     EXPECT_EQ(heap.liveEntryCount(), 5);
 

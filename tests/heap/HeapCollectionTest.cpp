@@ -59,6 +59,44 @@ TEST_F(CollectionTest, FreeingARootedEntryDropsItsRoots) {
     EXPECT_TRUE(isLive(y));
 }
 
+TEST_F(CollectionTest, RootsOfAFreedEntryDoNotCarryOverToItsSuccessor) {
+    TInt32 x = heap.allocateWords(1, GC_CODE_WORDS);
+    heap.addRoot(x);
+    heap.addRoot(x);
+    heap.free(x);
+    TInt32 reuse = heap.allocateWords(1, GC_CODE_WORDS);
+    ASSERT_EQ(reuse, x);
+    heap.addRoot(reuse);
+    heap.removeRoot(reuse);
+    EXPECT_EQ(heap.rootCount(), 0);
+    heap.collect();
+    EXPECT_FALSE(isLive(reuse)) << "one registration, one removal";
+}
+
+TEST_F(CollectionTest, SweepFreesRunsOfGarbageBetweenSurvivors) {
+    // Survivors and garbage interleaved in runs of different lengths, across
+    // more than one pool: every run becomes one free entry.
+    Vec<TInt32> kept;
+    TInt32 garbage = 0;
+    for (int i = 0; i < 6000; ++i) {
+        TInt32 reference = heap.allocateWords(1 + i % 5, GC_CODE_WORDS);
+        if (i % 7 == 0 || i % 11 == 0) {
+            heap.addRoot(reference);
+            kept.append(reference);
+        } else {
+            ++garbage;
+        }
+    }
+    ASSERT_GT(heap.poolCount(), 1);
+    heap.collect();
+    EXPECT_EQ(heap.liveEntryCount(), kept.size());
+    for (TInt32 reference : kept) ASSERT_TRUE(isLive(reference));
+    for (TInt32 reference : kept) heap.removeRoot(reference);
+    heap.collect();
+    EXPECT_EQ(heap.liveEntryCount(), 0);
+    EXPECT_EQ(heap.getMemUsage(nullptr), 80 * heap.poolCount()) << garbage << " garbage entries";
+}
+
 TEST_F(CollectionTest, MillionObjectChainIsMarkedWithoutDeepRecursion) {
     TInt32 node = tables.add({1});
     const TInt32 count = 1000000;
@@ -79,7 +117,6 @@ TEST_F(CollectionTest, MillionObjectChainIsMarkedWithoutDeepRecursion) {
 }
 
 TEST_F(CollectionTest, EachHeapTypeKeepsWhatItRefersTo) {
-    int destroyed = 0;
     TInt32 plain = tables.add({});
     auto target = [&] { return newObject(plain, 1); };
 

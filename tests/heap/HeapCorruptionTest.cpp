@@ -60,6 +60,82 @@ TEST_F(CorruptionTest, OverwrittenHeaderIsRefusedByFreeAndByEveryWalk) {
     EXPECT_EQ(heap.liveEntryCount(), 2);
 }
 
+TEST_F(CorruptionTest, CapacityStretchedOverTheNextEntryIsRefused) {
+    // A header claiming the extent of itself and its neighbour, with a trailer
+    // where that extent ends, for entries smaller and larger than 64 words.
+    for (TInt32 words : {2, 100}) {
+        SCOPED_TRACE(words);
+        TInt32 x = heap.allocateWords(words, GC_CODE_WORDS);
+        TInt32 next = heap.allocateWords(words, GC_CODE_WORDS);
+        heap.allocateWords(1, GC_CODE_WORDS);
+        const TInt32 live = heap.liveEntryCount();
+        HeapEntry* he = entryOf(x);
+        TInt32 size = he->size;
+        he->size = 2 * size + 28;
+        he->trailer(he->size) = he->size + 28;  // where next's trailer is
+        EXPECT_RUNTIME_ERROR(heap.free(x), ErrorHandling::Runtime);
+        EXPECT_RUNTIME_ERROR(heap.markReference(x), ErrorHandling::Runtime);
+        he->size = size;
+        he->trailer(size) = size + 28;
+        entryOf(next)->trailer(size) = size + 28;
+        EXPECT_EQ(heap.liveEntryCount(), live) << "a refused free changes nothing";
+        heap.free(x);
+        heap.free(next);
+    }
+}
+
+TEST_F(CorruptionTest, OverwrittenTrailerInFrontIsRefusedByFree) {
+    TInt32 before = heap.allocateWords(2, GC_CODE_WORDS);
+    TInt32 x = heap.allocateWords(3, GC_CODE_WORDS);
+    heap.allocateWords(1, GC_CODE_WORDS);
+    TInt32& trailer = entryOf(before)->trailer(8);
+    const struct {
+        const char* what;
+        TInt32 value;
+    } cases[] = {
+        {"zero", 0},
+        {"not a multiple of 4", 8 + 28 + 2},
+        {"shorter than an entry", 24},
+        {"before the pool", 1 << 20},
+        {"negative", -36},
+        {"to the start sentinel, past a live entry", 8 + 28 + 28},
+        {"inside the entry in front", 8 + 28 - 4},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        trailer = c.value;
+        EXPECT_RUNTIME_ERROR(heap.free(x), ErrorHandling::Runtime);
+        trailer = 8 + 28;
+        EXPECT_TRUE(heap.liveEntry(x) != nullptr) << "a refused free changes nothing";
+    }
+    heap.free(x);
+    heap.free(before);
+    EXPECT_EQ(heap.liveEntryCount(), 1);
+}
+
+TEST(HeapPools, ReferencesIntoAnotherHeapAreRefused) {
+    // Pools smaller than a page still get pages of their own.
+    ClassTables tables;
+    VMHeap a(nullptr, tables.referenceOffsets, tables.arrayOffsets, tables.arrayFlags, 100);
+    VMHeap b(nullptr, tables.referenceOffsets, tables.arrayOffsets, tables.arrayFlags, 100);
+    Vec<TInt32> inA, inB;
+    for (int i = 0; i < 20; ++i) {
+        inA.append(a.allocateWords(10, GC_CODE_WORDS));
+        inB.append(b.allocateWords(10, GC_CODE_WORDS));
+    }
+    EXPECT_GT(a.poolCount(), 5);
+    for (TInt32 i = 0; i < inA.size(); ++i) {
+        EXPECT_RUNTIME_ERROR(b.free(inA[i]), ErrorHandling::Runtime);
+        EXPECT_RUNTIME_ERROR(a.free(inB[i]), ErrorHandling::Runtime);
+        EXPECT_EQ(b.belongsToPools(inA[i]), nullptr);
+    }
+    for (TInt32 i = 0; i < inA.size(); ++i) {
+        a.free(inA[i]);
+        b.free(inB[i]);
+    }
+    EXPECT_EQ(a.liveEntryCount() + b.liveEntryCount(), 0);
+}
+
 TEST_F(CorruptionTest, OverwrittenFreeEntryIsRefusedWhenTakenOrMerged) {
     TInt32 x = heap.allocateWords(1, GC_CODE_WORDS);
     HeapEntry* tail = entryOf(x + 4 + 28);
@@ -93,6 +169,20 @@ TEST_F(CorruptionTest, OverwrittenFreeEntryIsRefusedWhenTakenOrMerged) {
     EXPECT_EQ(heap.getMemUsage(nullptr), 80);
 }
 
+TEST_F(CorruptionTest, FreeEntryKeepsItsUsedSizeAndMarkAtZero) {
+    // Every word of a free header is checked, since merging into it keeps it.
+    TInt32 x = heap.allocateWords(1, GC_CODE_WORDS);
+    HeapEntry* tail = entryOf(x + 4 + 28);
+    for (TInt32 HeapEntry::*field : {&HeapEntry::usedSize, &HeapEntry::mark}) {
+        tail->*field = 4;
+        EXPECT_RUNTIME_ERROR(heap.allocateWords(1, GC_CODE_WORDS), ErrorHandling::Runtime);
+        EXPECT_RUNTIME_ERROR(heap.free(x), ErrorHandling::Runtime);
+        tail->*field = 0;
+    }
+    heap.free(x);
+    EXPECT_EQ(heap.getMemUsage(nullptr), 80);
+}
+
 TEST_F(CorruptionTest, OverwrittenSentinelIsReportedByWalks) {
     TInt32 first = heap.allocateWords(1, GC_CODE_WORDS);
     HeapEntry* sentinel = entryOf(first - 28);
@@ -105,7 +195,6 @@ TEST_F(CorruptionTest, OverwrittenSentinelIsReportedByWalks) {
 }
 
 TEST_F(CorruptionTest, WildReferencesAreRefusedEverywhere) {
-    int destroyed = 0;
     TInt32 x = heap.allocateWords(50, GC_CODE_WORDS);
     TInt32 freed = heap.allocateWords(1, GC_CODE_WORDS);
     heap.allocateWords(1, GC_CODE_WORDS);

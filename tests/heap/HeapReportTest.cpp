@@ -16,7 +16,6 @@ TEST_F(ReportTest, FreshHeapReportsOnePoolAndItsOverhead) {
 }
 
 TEST_F(ReportTest, FiguresFollowEntriesAndNativeContents) {
-    int destroyed = 0;
     heap.allocate(10, 0, GC_CODE_WORDS);  // used 12, capacity 12
     OString text("0123456789");
     heap.allocateString(text);  // an OString in the native pool, a 4-byte cell in the data pool

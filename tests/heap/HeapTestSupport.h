@@ -95,6 +95,9 @@ protected:
         return cell;
     }
 
+    // Counts destructions of objects that may stay in the heap until the
+    // fixture ends: it must outlive the heap, which destroys them.
+    int destroyed = 0;
     ClassTables tables;  // before the heap, which refers to it
     VMHeap heap;
 };

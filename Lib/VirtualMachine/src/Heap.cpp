@@ -11,17 +11,6 @@ namespace {
 constexpr TUint32 kOverhead = HeapEntry::kOverhead;
 constexpr TUint32 kHeaderBytes = HeapEntry::kHeaderBytes;
 
-// The free list of a capacity: the smallest k with 2^k >= capacity (0 for 0 and 1).
-inline TUint32 sizeClass(TUint32 capacity) {
-    return capacity <= 1 ? 0 : 32 - __builtin_clz(capacity - 1);
-}
-
-// Native entries keep their data 8-byte aligned: with a header 8-aligned, the
-// next one is too when capacity + 28 is a multiple of 8.
-inline TUint32 nativeCapacity(TUint32 bytes) {
-    return bytes | 4;
-}
-
 void writeHeader(VmWord header, TInt32 usedSize, TUint32 capacity, TInt32 gcData, TInt32 gcCode) {
     HeapEntry* he = HeapEntry::atHeader(header);
     he->usedSize = usedSize;
@@ -39,13 +28,6 @@ void writeHeader(VmWord header, TInt32 usedSize, TUint32 capacity, TInt32 gcData
     ErrorHandling::throwError(code, detail);
 }
 
-void checkRequest(TInt32 size, TInt32 gcData, TInt32 heapType) {
-    if (size < 0 || (gcData != 0 && gcData != kGcDataObject) || heapType < kFirstLiveHeapType ||
-        heapType > kLastLiveHeapType)
-        ErrorHandling::throwError(ErrorHandling::InvalidArgument, "invalid heap allocation");
-    if (size > VMHeap::kLargestEntry) ErrorHandling::throwError(ErrorHandling::Runtime, "out of heap memory");
-}
-
 }  // namespace
 
 VMHeap::VMHeap(InterfaceForCallingGc* collector, const Vec<Vec<int>>& classReferenceOffsets,
@@ -58,143 +40,67 @@ VMHeap::VMHeap(InterfaceForCallingGc* collector, const Vec<Vec<int>>& classRefer
       mRoots(&mRootEntries) {
     if (defaultPoolSize < 0 || defaultPoolSize > kLargestEntry || defaultPoolSize % 4)
         ErrorHandling::throwError(ErrorHandling::InvalidArgument, "invalid heap pool size");
-    for (LinkedList<FreeBlock>& list : mDataSet.lists) list.attach(&mFreeEntries);
-    for (LinkedList<FreeBlock>& list : mNativeSet.lists) list.attach(&mFreeEntries);
-    mNativeSet.native = true;
     // The native pools come with the first native object.
-    addPool(mDataSet, TUint32(defaultPoolSize));
+    addPool(false, TUint32(defaultPoolSize));
+    mRecentPool = mPools[0];
 }
 
 VMHeap::~VMHeap() {
     destroyAllObjects();
     mRoots.clear();
-    for (PoolSet* set : {&mDataSet, &mNativeSet})
-        for (LinkedList<FreeBlock>& list : set->lists) list.clear();
+    mFreeLists.clear();
     for (HeapPool* pool : mPools) {
         VmMemory::release(pool->block);
         delete pool;
     }
 }
 
-// ---- Pools and free lists
+// ---- Pools
 
-HeapPool* VMHeap::poolOf(VmWord word) const {
-    if (mRecentPool && mRecentPool->contains(word)) return mRecentPool;
-    HeapPool* const* pools = mPools.data();
-    TInt32 low = 0, high = mPools.size();
-    while (low < high) {  // the first pool starting above `word`
-        TInt32 middle = (low + high) / 2;
-        if (pools[middle]->first <= word)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low == 0) return nullptr;
-    HeapPool* pool = pools[low - 1];
-    if (!pool->contains(word)) return nullptr;
-    mRecentPool = pool;
-    return pool;
-}
-
-ListPosition VMHeap::addPool(PoolSet& set, TUint32 usable) {
-    if (set.native) usable = nativeCapacity(usable);
-    // A native pool starts 4 bytes into its page so that its data addresses are 8-aligned.
-    TUint32 lead = set.native ? 4 : 0;
-    VmWord block =
-        VmMemory::allocate(set.native ? VmMemory::Region::Native : VmMemory::Region::Data, usable + 80 + lead);
+ListPosition VMHeap::addPool(bool native, TUint32 usable) {
+    if (native) usable |= 4;  // see createHeapEntry
+    // A native pool starts 4 bytes into its page so that its data addresses are
+    // 8-aligned. Pools take whole pages, which the directory relies on.
+    TUint32 lead = native ? 4 : 0;
+    TUint32 blockBytes = std::max(usable + 80 + lead, VmMemory::kLargestSmallBlock + 1);
+    VmWord block = VmMemory::allocate(native ? VmMemory::Region::Native : VmMemory::Region::Data, blockBytes);
     if (!block) ErrorHandling::throwError(ErrorHandling::Runtime, "out of heap memory");
-    HeapPool* pool = new HeapPool(block, block + lead, usable, set.native);
-    TInt32 at = 0;
-    while (at < mPools.size() && mPools[at]->first < pool->first) ++at;
-    mPools.insert(at, pool);
+    HeapPool* pool = nullptr;
+    try {
+        pool = new HeapPool(block, block + lead, usable, native);
+        mDirectory.add(pool, block, block + blockBytes);
+        TInt32 at = 0;
+        while (at < mPools.size() && mPools[at]->first < pool->first) ++at;
+        mPools.insert(at, pool);
+    } catch (...) {
+        if (pool) mDirectory.remove(pool, block, block + blockBytes);
+        delete pool;
+        VmMemory::release(block);
+        throw;
+    }
     mPoolBytes += pool->bytes;
 
     writeHeader(pool->first, 0, 0, 0, GC_CODE_TERMINATOR);
     HeapEntry* end = HeapEntry::atHeader(pool->last);  // header only, no trailer
     *end = HeapEntry{0, 0, 0, 0, GC_CODE_TERMINATOR, 0};
     VmWord header = pool->firstEntry();
-    writeHeader(header, 0, usable, 0, GC_CODE_FREE);
-    pool->starts.set(0);
-    pool->starts.set(pool->bitOf(pool->last));
-    pool->starts.set(pool->bitOf(header));
-    return fileFree(set, *pool, header, usable);
-}
-
-ListPosition VMHeap::findFree(PoolSet& set, TUint32 capacity) {
-    TUint32 k = sizeClass(capacity);
-    // Every entry of a larger class fits: take the first of the first such list.
-    TUint32 larger = k >= 31 ? 0 : set.nonEmpty & (~0u << (k + 1));
-    if (larger) return set.lists[__builtin_ctz(larger)].first();
-    // Otherwise the first that fits in the exact class.
-    LinkedList<FreeBlock>& list = set.lists[k];
-    for (ListPosition p = list.first(); p; p = list.next(p))
-        if (list.value(p).capacity >= capacity) return p;
-    return 0;
-}
-
-ListPosition VMHeap::fileFree(PoolSet& set, HeapPool& pool, VmWord header, TUint32 capacity) {
-    TUint32 k = sizeClass(capacity);
-    MCB_ASSERT(k < TUint32(kFreeListCount));
-    ListPosition position = set.lists[k].append(FreeBlock{header, capacity, &pool});
-    set.nonEmpty |= 1u << k;
-    HeapEntry::atHeader(header)->freeHeapEntryIterator = position;
-    pool.frees.set(pool.bitOf(header));
+    TUint32 bit = pool->bitOf(header);
+    pool->group(0).starts |= HeapPool::maskOf(0);
+    pool->group(pool->lastBit).starts |= HeapPool::maskOf(pool->lastBit);
+    pool->group(bit).starts |= HeapPool::maskOf(bit);
+    pool->group(bit).frees |= HeapPool::maskOf(bit);
+    ListPosition position = mFreeLists.file(pool, header, usable);
+    writeFreeHeader(HeapEntry::atHeader(header), usable, position);
     return position;
-}
-
-ListPosition VMHeap::moveFree(PoolSet& set, ListPosition position, HeapPool& pool, VmWord header, TUint32 capacity) {
-    ListEntry<FreeBlock>& node = mFreeEntries.at(position);
-    if (TUint32(node.owner - set.lists[0].id()) != sizeClass(capacity)) {
-        unfileFree(set, position);
-        return fileFree(set, pool, header, capacity);
-    }
-    node.value.header = header;
-    node.value.capacity = capacity;
-    HeapEntry::atHeader(header)->freeHeapEntryIterator = position;
-    pool.frees.set(pool.bitOf(header));
-    return position;
-}
-
-void VMHeap::unfileFree(PoolSet& set, ListPosition position) {
-    TInt32 k = mFreeEntries.at(position).owner - set.lists[0].id();
-    LinkedList<FreeBlock>& list = set.lists[k];
-    list.remove(position);
-    if (list.isEmpty()) set.nonEmpty &= ~(1u << k);
 }
 
 // ---- Allocation
 
-HeapEntry* VMHeap::createHeapEntry(TInt32 size, TInt32 gcData, TInt32 heapType) {
-    checkRequest(size, gcData, heapType);
-    TUint32 used = (TUint32(size) + 3) & ~3u;
-    PoolSet& set = gcData ? mNativeSet : mDataSet;
-    TUint32 need = set.native ? nativeCapacity(used) : used;
-    ListPosition position = findFree(set, need);
-    if (!position) position = addPool(set, std::max(need, TUint32(mDefaultPoolSize)));
-
-    FreeBlock block = mFreeEntries.at(position).value;
-    HeapPool& pool = *block.pool;
-    HeapEntry* he = HeapEntry::atHeader(block.header);
-    if (he->freeHeapEntryIterator != position || he->gcCode != GC_CODE_FREE || he->gcData != 0 ||
-        TUint32(he->size) != block.capacity || TUint32(he->trailer(block.capacity)) != block.capacity + kOverhead)
-        corrupt(block.header);
-    pool.frees.clear(pool.bitOf(block.header));
-
-    TUint32 capacity = block.capacity;
-    if (capacity - need > kOverhead) {
-        VmWord rest = block.header + kOverhead + need;
-        TUint32 restCapacity = capacity - need - kOverhead;
-        writeHeader(rest, 0, restCapacity, 0, GC_CODE_FREE);
-        pool.starts.set(pool.bitOf(rest));
-        moveFree(set, position, pool, rest, restCapacity);
-        capacity = need;
-    } else {
-        unfileFree(set, position);
-    }
-    writeHeader(block.header, TInt32(used), capacity, gcData, heapType);
-    std::memset(he->data(), 0, capacity);
-    ++mLiveEntries;
-    return he;
+void VMHeap::refuseRequest(TInt32 size, TInt32 gcData, TInt32 heapType) {
+    if (size < 0 || (gcData != 0 && gcData != kGcDataObject) || heapType < kFirstLiveHeapType ||
+        heapType > kLastLiveHeapType)
+        ErrorHandling::throwError(ErrorHandling::InvalidArgument, "invalid heap allocation");
+    ErrorHandling::throwError(ErrorHandling::Runtime, "out of heap memory");
 }
 
 TInt32 VMHeap::allocateWords(TInt32 words, TInt32 heapType) {
@@ -237,8 +143,7 @@ VMHeap::ObjectInCell VMHeap::allocateString(const OString& text) {
 
 // ---- Freeing
 
-void VMHeap::free(TInt32 reference) {
-    if (!reference) return;
+void VMHeap::freeSlow(TInt32 reference) {
     release(locateLive(reference, ErrorHandling::Runtime));
 }
 
@@ -256,6 +161,19 @@ HeapEntry* VMHeap::freeEntry(HeapEntry* entry) {
     return release(locateLive(entry->reference(), ErrorHandling::Runtime));
 }
 
+HeapEntry* VMHeap::releaseSlow(const Located& e) {
+    HeapPool& pool = *e.pool;
+    MergePlan plan = planMerge(e);
+    if (e.entry->gcData == kGcDataObject) {
+        destroyObject(e.entry);
+        plan = planMerge(e);  // the destructor may have freed neighbours
+    }
+    if (pool.isRoot(e.bit)) dropRoots(e);
+    pool.group(e.bit).marks &= ~HeapPool::maskOf(e.bit);
+    --mLiveEntries;
+    return merge(e, plan);
+}
+
 void VMHeap::destroyObject(HeapEntry* entry) {
     // While its destructor runs the entry is refused to free and mark.
     entry->mark = 2;
@@ -271,83 +189,16 @@ void VMHeap::abandonObject(TInt32 reference) {
     tryFree(reference);
 }
 
-VMHeap::MergePlan VMHeap::planMerge(const Located& e) const {
-    const HeapPool& pool = *e.pool;
-    MergePlan plan{0, 0, 0, 0};
-    // Free neighbours are merged at once, so there is at most one on each side.
-    VmWord next = e.header + kOverhead + TUint32(e.entry->size);
-    if (next != pool.last && pool.frees.test(pool.bitOf(next))) {
-        Located after{e.pool, HeapEntry::atHeader(next), next, pool.bitOf(next)};
-        checkFree(after);
-        plan.next = next;
-        plan.nextCapacity = TUint32(after.entry->size);
-    }
-    // The entry in front is found through its trailer, which must lead exactly to it.
-    if (e.header != pool.firstEntry()) {
-        TUint32 total = TUint32(*VmMemory::toPointer<TInt32>(e.header - 4));
-        if (total < kOverhead || total % 4 || total > e.header - pool.firstEntry()) corrupt(e.header);
-        VmWord previous = e.header - total;
-        Located before{e.pool, HeapEntry::atHeader(previous), previous, pool.bitOf(previous)};
-        if (!pool.starts.test(before.bit) || TUint32(before.entry->size) + kOverhead != total) corrupt(e.header);
-        if (pool.frees.test(before.bit)) {
-            checkFree(before);
-            plan.previous = previous;
-            plan.previousCapacity = total - kOverhead;
-        }
-    }
-    return plan;
-}
-
-HeapEntry* VMHeap::release(const Located& e) {
-    HeapPool& pool = *e.pool;
-    PoolSet& set = setOf(pool);
-    // Every check comes before the first change: a refused free changes nothing.
-    MergePlan plan = planMerge(e);
-    if (e.entry->gcData == kGcDataObject) {
-        destroyObject(e.entry);
-        plan = planMerge(e);  // the destructor may have freed neighbours
-    }
-    if (pool.roots.test(e.bit)) dropRoots(e);
-    pool.marks.clear(e.bit);
-    --mLiveEntries;
-
-    // The merged entry takes over a neighbour's place in the free lists.
-    VmWord header = e.header;
-    TUint32 capacity = TUint32(e.entry->size);
-    ListPosition position = 0;
-    if (plan.previous) {
-        position = HeapEntry::atHeader(plan.previous)->freeHeapEntryIterator;
-        pool.frees.clear(pool.bitOf(plan.previous));
-        pool.starts.clear(e.bit);
-        header = plan.previous;
-        capacity += kOverhead + plan.previousCapacity;
-    }
-    if (plan.next) {
-        ListPosition nextPosition = HeapEntry::atHeader(plan.next)->freeHeapEntryIterator;
-        pool.frees.clear(pool.bitOf(plan.next));
-        pool.starts.clear(pool.bitOf(plan.next));
-        capacity += kOverhead + plan.nextCapacity;
-        if (position)
-            unfileFree(set, nextPosition);
-        else
-            position = nextPosition;
-    }
-    writeHeader(header, 0, capacity, 0, GC_CODE_FREE);
-    if (position)
-        moveFree(set, position, pool, header, capacity);
-    else
-        fileFree(set, pool, header, capacity);
-    return HeapEntry::atHeader(header);
-}
-
 // ---- Roots
 
 void VMHeap::addRoot(TInt32 reference) {
     if (!reference) return;
     Located e = locateLive(reference, ErrorHandling::Runtime);
     mRoots.append(reference);
-    ++mRootCounts[reference];
-    e.pool->roots.set(e.bit);
+    if (e.pool->isRoot(e.bit))
+        ++mExtraRoots[reference];
+    else
+        e.pool->group(e.bit).roots |= HeapPool::maskOf(e.bit);
 }
 
 void VMHeap::removeRoot(TInt32 reference) {
@@ -360,12 +211,18 @@ void VMHeap::removeRoot(TInt32 reference) {
         return;
     }
     mRoots.remove(p);
-    auto count = mRootCounts.find(reference);
-    if (--count->second > 0) return;
-    mRootCounts.erase(count);
+    if (!mExtraRoots.empty()) {
+        auto extra = mExtraRoots.find(reference);
+        if (extra != mExtraRoots.end()) {
+            if (--extra->second == 0) mExtraRoots.erase(extra);
+            return;
+        }
+    }
+    // A registered entry is live: freeing it drops its registrations.
     VmWord header = VmWord(reference) - kHeaderBytes;
-    HeapPool* pool = poolOf(header);
-    pool->roots.clear(pool->bitOf(header));
+    HeapPool* pool = mDirectory.find(header);
+    TUint32 bit = pool->bitOf(header);
+    pool->group(bit).roots &= ~HeapPool::maskOf(bit);
 }
 
 void VMHeap::dropRoots(const Located& e) {
@@ -375,26 +232,26 @@ void VMHeap::dropRoots(const Located& e) {
         if (mRoots.value(p) == reference) mRoots.remove(p);
         p = next;
     }
-    mRootCounts.erase(reference);
-    e.pool->roots.clear(e.bit);
+    if (!mExtraRoots.empty()) mExtraRoots.erase(reference);
+    e.pool->group(e.bit).roots &= ~HeapPool::maskOf(e.bit);
 }
 
 // ---- Lookups and checks
 
 bool VMHeap::findEntryStart(VmWord header, Located& out) const {
-    HeapPool* pool = poolOf(header);
-    if (!pool || (header - pool->first) % 4) return false;
+    HeapPool* pool = mDirectory.find(header);
+    if (!pool || !pool->contains(header) || (header - pool->first) % 4) return false;
     TUint32 bit = pool->bitOf(header);
-    if (!pool->starts.test(bit)) return false;
+    if (!pool->isStart(bit)) return false;
     out = Located{pool, HeapEntry::atHeader(header), header, bit};
     return true;
 }
 
-VMHeap::Located VMHeap::locateLive(TInt32 reference, TInt32 notLiveCode) const {
+VMHeap::Located VMHeap::locateLiveSlow(TInt32 reference, TInt32 notLiveCode) const {
     Located e;
     if (!findEntryStart(VmWord(reference) - kHeaderBytes, e))
         refuseReference(ErrorHandling::Runtime, "invalid heap reference", reference);
-    if (e.pool->isSentinel(e.header) || e.pool->frees.test(e.bit))
+    if (e.pool->isSentinel(e.header) || e.pool->isFree(e.bit))
         refuseReference(notLiveCode, "heap entry is not live", reference);
     checkLive(e);
     return e;
@@ -407,41 +264,17 @@ HeapEntry* VMHeap::liveEntry(TInt32 reference) const {
 
 HeapEntry* VMHeap::belongsToPools(TInt32 address) const {
     VmWord word = VmWord(address);
-    HeapPool* pool = poolOf(word);
-    if (!pool) return nullptr;
-    TInt64 bit = pool->starts.previousSet(pool->bitOf(word));
-    return HeapEntry::atHeader(pool->headerAt(TUint32(bit)));  // the start sentinel's bit is always set
+    HeapPool* pool = mDirectory.find(word);
+    if (!pool || !pool->contains(word)) return nullptr;
+    return HeapEntry::atHeader(pool->headerAt(pool->previousStart(pool->bitOf(word))));
 }
 
-void VMHeap::checkLive(const Located& e) const {
-    const HeapPool& pool = *e.pool;
+void VMHeap::refuseLive(const Located& e) const {
     HeapEntry* he = e.entry;
-    TInt32 size = he->size;
-    // The capacity must reach exactly to the next entry's start.
-    if (size < 0 || size % 4 || TUint32(size) > pool.last - e.header - kOverhead) corrupt(e.header);
-    TUint32 nextBit = pool.bitOf(e.header + kOverhead + TUint32(size));
-    if (pool.starts.nextSet(e.bit + 1, nextBit + 1) != nextBit) corrupt(e.header);
-    if (he->trailer(TUint32(size)) != size + TInt32(kOverhead)) corrupt(e.header);
-    if (he->usedSize < 0 || he->usedSize > size || he->freeHeapEntryIterator != 0) corrupt(e.header);
-    if (he->gcCode < kFirstLiveHeapType || he->gcCode > kLastLiveHeapType) corrupt(e.header);
-    if (pool.native) {
-        // Native headers are out of bytecode's reach; these hold unless the heap is misused.
-        if (he->gcData != 0 && he->gcData != kGcDataObject) corrupt(e.header);
-        if (he->mark == 2) ErrorHandling::throwError(ErrorHandling::Runtime, "heap entry is being destroyed");
-    } else if (he->gcData != 0) {
-        corrupt(e.header);
-    }
-}
-
-void VMHeap::checkFree(const Located& e) const {
-    // The free list is the authority: its entry must name this header and capacity.
-    HeapEntry* he = e.entry;
-    const ListEntry<FreeBlock>* node = mFreeEntries.find(he->freeHeapEntryIterator);
-    if (!node || node->value.header != e.header || node->value.pool != e.pool) corrupt(e.header);
-    TUint32 capacity = node->value.capacity;
-    if (TUint32(he->size) != capacity || he->gcCode != GC_CODE_FREE || he->gcData != 0 ||
-        TUint32(he->trailer(capacity)) != capacity + kOverhead)
-        corrupt(e.header);
+    if (!e.pool->isSentinel(e.header) && e.pool->native && he->mark == 2 &&
+        (he->gcData == 0 || he->gcData == kGcDataObject))
+        ErrorHandling::throwError(ErrorHandling::Runtime, "heap entry is being destroyed");
+    corrupt(e.header);
 }
 
 void VMHeap::checkSentinels(const HeapPool& pool) const {
@@ -454,10 +287,10 @@ void VMHeap::checkSentinels(const HeapPool& pool) const {
 
 VMHeap::Located VMHeap::walkEntry(HeapPool& pool, VmWord header) const {
     Located e{&pool, HeapEntry::atHeader(header), header, pool.bitOf(header)};
-    if (!pool.starts.test(e.bit)) corrupt(header);
-    if (pool.frees.test(e.bit)) {
-        checkFree(e);
-        if (!pool.starts.test(pool.bitOf(header + kOverhead + TUint32(e.entry->size)))) corrupt(header);
+    if (!pool.isStart(e.bit)) corrupt(header);
+    if (pool.isFree(e.bit)) {
+        checkFree(e.entry, header);
+        if (!pool.capacityFits(e.bit, TUint32(e.entry->size))) corrupt(header);
     } else {
         checkLive(e);
     }

@@ -12,7 +12,8 @@
 // bytecode may write; entries holding GCObjects (GC data -1) in pools of the
 // native region. Headers are checked against host-side maps before they are
 // followed (see HeapPool.h); a header or reference that does not make sense is
-// refused with code 11.
+// refused with code 11. The common allocation and free are inline
+// (HeapFastPath.h).
 #include <new>
 #include <type_traits>
 #include <unordered_map>
@@ -22,6 +23,7 @@
 #include "GCObject.h"
 #include "HeapAllocator.h"
 #include "HeapEntry.h"
+#include "HeapFreeLists.h"
 #include "HeapPool.h"
 #include "InterfaceForCallingGc.h"
 #include "LinkedList.h"
@@ -155,24 +157,6 @@ public:
     TInt64 poolBytes() const { return mPoolBytes; }
 
 private:
-    struct FreeBlock {
-        VmWord header;
-        TUint32 capacity;
-        HeapPool* pool;
-    };
-    // The pools of one region with their free lists.
-    struct PoolSet {
-        LinkedList<FreeBlock> lists[kFreeListCount];
-        TUint32 nonEmpty = 0;  // bit k: lists[k] is not empty
-        bool native = false;
-    };
-    // The free neighbours a freed entry merges with (0: none).
-    struct MergePlan {
-        VmWord next;
-        TUint32 nextCapacity;
-        VmWord previous;
-        TUint32 previousCapacity;
-    };
     // An entry found in a pool.
     struct Located {
         HeapPool* pool;
@@ -180,33 +164,53 @@ private:
         VmWord header;
         TUint32 bit;
     };
+    // The free neighbours a freed entry merges with (0: none).
+    struct MergePlan {
+        ListPosition next;
+        ListPosition previous;
+    };
 
-    PoolSet& setOf(const HeapPool& pool) { return pool.native ? mNativeSet : mDataSet; }
-    HeapPool* poolOf(VmWord word) const;
-    ListPosition addPool(PoolSet& set, TUint32 usable);
-    ListPosition findFree(PoolSet& set, TUint32 capacity);
-    ListPosition fileFree(PoolSet& set, HeapPool& pool, VmWord header, TUint32 capacity);
-    void unfileFree(PoolSet& set, ListPosition position);
-    // Re-points a list entry at the free entry that replaces its own after a
-    // split or merge; it keeps its place while the capacity stays in its class.
-    ListPosition moveFree(PoolSet& set, ListPosition position, HeapPool& pool, VmWord header, TUint32 capacity);
+    // ---- Pools and free entries.
+    ListPosition addPool(bool native, TUint32 usable);
+    // Turns the free entry of `position` into a live one of `need` bytes of
+    // capacity (or all of it), splitting off the rest.
+    HeapEntry* take(ListPosition position, TUint32 used, TUint32 need, TInt32 gcData, TInt32 heapType);
+    static void writeFreeHeader(HeapEntry* entry, TUint32 capacity, ListPosition position);
+    static bool freeHeaderAgrees(HeapEntry* entry, ListPosition position, TUint32 capacity);
+    static void zeroFill(char* data, TUint32 bytes);
+    static void zeroFill64(char* data);
+    [[noreturn]] static void refuseRequest(TInt32 size, TInt32 gcData, TInt32 heapType);
 
-    // Lookups. `notLiveCode` is thrown for a free entry or a sentinel.
-    bool findEntryStart(VmWord header, Located& out) const;
+    // ---- Lookups. The inline ones answer the common case quickly and leave
+    // the precise refusal to the out-of-line ones. `notLiveCode` is thrown for
+    // a free entry or a sentinel.
+    bool findLiveStart(TInt32 reference, Located& out) const;
+    bool headerAgrees(const Located& e) const;
     Located locateLive(TInt32 reference, TInt32 notLiveCode) const;
+    Located locateLiveSlow(TInt32 reference, TInt32 notLiveCode) const;
+    bool findEntryStart(VmWord header, Located& out) const;
     // The entry beginning at `header` during a walk of its pool, checked.
     Located walkEntry(HeapPool& pool, VmWord header) const;
     void checkLive(const Located& e) const;
-    void checkFree(const Located& e) const;
+    [[noreturn]] void refuseLive(const Located& e) const;
+    // The checked free-list position of the free entry at `header`.
+    ListPosition checkFree(HeapEntry* entry, VmWord header) const;
     void checkSentinels(const HeapPool& pool) const;
     [[noreturn]] void corrupt(VmWord header) const;
 
+    // ---- Freeing.
     MergePlan planMerge(const Located& e) const;
+    static bool isPlain(const Located& e);  // no native object, no root
     HeapEntry* release(const Located& e);
+    HeapEntry* releasePlain(const Located& e);
+    void freeSlow(TInt32 reference);
+    HeapEntry* releaseSlow(const Located& e);
+    HeapEntry* merge(const Located& e, const MergePlan& plan);
     void destroyObject(HeapEntry* entry);
     void abandonObject(TInt32 reference);
     void dropRoots(const Located& e);
 
+    // ---- Collection.
     template <class F>
     void marking(F pushRoots);
     void drainMarkStack();
@@ -214,6 +218,7 @@ private:
     void pushArrayVariable(TInt32 arrayReference, bool referenceElements);
     void pushClassFields(const Located& e);
     static TInt32 fieldOf(const Located& e, TInt64 index);
+    [[noreturn]] static void refuseField(const Located& e, TInt64 index);
     void sweep();
     void sweepPools();
     void destroyIfUnreachable(TInt32 reference);
@@ -230,14 +235,15 @@ private:
     const Vec<Vec<char>>& mArrayFlags;
     TInt32 mDefaultPoolSize;
 
-    ListEntryAllocator<FreeBlock> mFreeEntries;
+    FreeLists mFreeLists;
+    PoolDirectory mDirectory;
+    mutable HeapPool* mRecentPool = nullptr;  // the pool of the last lookup of a live entry; never null once built
+    Vec<HeapPool*> mPools;                    // sorted by address
     ListEntryAllocator<TInt32> mRootEntries;
-    PoolSet mDataSet;
-    PoolSet mNativeSet;
     LinkedList<TInt32> mRoots;
-    std::unordered_map<TInt32, TInt32> mRootCounts;  // reference -> registrations
-    Vec<HeapPool*> mPools;                           // sorted by address
-    mutable HeapPool* mRecentPool = nullptr;         // the pool of the last lookup
+    // Registrations beyond the first, for entries registered more than once
+    // (the roots map tells whether there is a first).
+    std::unordered_map<TInt32, TInt32> mExtraRoots;
     Vec<TInt32> mMarkStack;
     bool mCollecting = false;
     TInt32 mLiveEntries = 0;
@@ -288,3 +294,5 @@ T* VMHeap::object(TInt32 reference, TInt32 heapType) const {
     if (!result) ErrorHandling::throwError(ErrorHandling::Runtime, "heap entry is not the expected object");
     return result;
 }
+
+#include "HeapFastPath.h"

@@ -2,8 +2,9 @@
 //
 // Marking uses the heap's mark stack only: an entry's children are pushed and
 // marked in turn, so the depth of the object graph never reaches the C++ stack.
-// Marks live in the pools' host-side maps (a header's mark word, which bytecode
-// may overwrite, only mirrors them).
+// Marks live in the pools' host-side maps only: a header's mark word, which
+// bytecode may overwrite, is not written for them, which spares the sweep a
+// visit to every live entry. The sweep follows the maps to the unmarked ones.
 #include <cstdio>
 
 #include "GCArray.h"
@@ -36,51 +37,53 @@ void VMHeap::markArrayVariable(TInt32 arrayReference, bool referenceElements) {
 }
 
 bool VMHeap::markConservatively(TInt32 word) {
-    HeapEntry* entry = belongsToPools(TInt32(VmWord(word) - kHeaderBytes));
-    if (!entry) return false;
-    Located e;
-    findEntryStart(entry->headerWord(), e);
-    if (e.pool->isSentinel(e.header) || e.pool->frees.test(e.bit)) return false;
-    markReference(entry->reference());
+    // The entry whose extent holds word - 24, found in the start map.
+    VmWord address = VmWord(word) - kHeaderBytes;
+    HeapPool* pool = mDirectory.find(address);
+    if (!pool || !pool->contains(address)) return false;
+    TUint32 bit = pool->previousStart(pool->bitOf(address));
+    if (bit == 0 || bit == pool->lastBit || pool->isFree(bit)) return false;
+    markReference(TInt32(pool->headerAt(bit) + kHeaderBytes));
     return true;
 }
 
 bool VMHeap::isMarked(TInt32 reference) const {
     Located e = locateLive(reference, ErrorHandling::Runtime);
-    return e.pool->marks.test(e.bit);
+    return e.pool->isMarked(e.bit);
 }
 
 void VMHeap::clearMarks() {
-    for (HeapPool* pool : mPools) {
-        pool->marks.forEachSet([pool](TUint32 bit) { HeapEntry::atHeader(pool->headerAt(bit))->mark = 0; });
-        pool->marks.clearAll();
-    }
+    for (HeapPool* pool : mPools) pool->clearMarks();
 }
 
 void VMHeap::drainMarkStack() {
     while (!mMarkStack.isEmpty()) {
         TInt32 top = mMarkStack.size() - 1;
-        TInt32 reference = mMarkStack[top];
+        TInt32 reference = mMarkStack.data()[top];
         mMarkStack.remove(top);
         if (reference) markEntry(reference);
     }
 }
 
+void VMHeap::refuseField(const Located& e, TInt64 index) {
+    char detail[80];
+    std::snprintf(detail, sizeof detail, "field %lld outside heap entry %d", static_cast<long long>(index),
+                  e.entry->reference());
+    ErrorHandling::throwError(ErrorHandling::Runtime, detail);
+}
+
 TInt32 VMHeap::fieldOf(const Located& e, TInt64 index) {
-    if (index < 0 || index >= e.entry->size / 4) {
-        char detail[80];
-        std::snprintf(detail, sizeof detail, "field %lld outside heap entry %d", static_cast<long long>(index),
-                      e.entry->reference());
-        ErrorHandling::throwError(ErrorHandling::Runtime, detail);
-    }
+    if (TUint64(index) >= TUint64(e.entry->size / 4)) refuseField(e, index);
     return e.entry->words()[TInt32(index)];
 }
 
 void VMHeap::markEntry(TInt32 reference) {
-    Located e = locateLive(reference, ErrorHandling::VM);
-    if (e.pool->marks.test(e.bit)) return;
-    e.pool->marks.set(e.bit);
-    e.entry->mark = 1;
+    Located e;
+    if (!findLiveStart(reference, e)) e = locateLiveSlow(reference, ErrorHandling::VM);
+    PoolBits& g = e.pool->group(e.bit);
+    if (HeapPool::test(g.marks, e.bit)) return;
+    checkLive(e);
+    g.marks |= HeapPool::maskOf(e.bit);
     // A native object says itself what it refers to; the type rules read the
     // words of plain entries only.
     if (e.entry->gcData == kGcDataObject) {
@@ -112,11 +115,22 @@ void VMHeap::markEntry(TInt32 reference) {
 
 void VMHeap::pushClassFields(const Located& e) {
     TInt32 classNumber = fieldOf(e, 0);
-    if (classNumber < 0 || classNumber >= mReferenceOffsets.size())
+    if (TUint32(classNumber) >= TUint32(mReferenceOffsets.size()))
         ErrorHandling::throwError(ErrorHandling::InvalidArgument, "class number outside the class tables");
-    for (int offset : mReferenceOffsets[classNumber]) mMarkStack.append(fieldOf(e, offset));
+    const Vec<int>& offsets = mReferenceOffsets.data()[classNumber];
+    const TInt32* words = e.entry->words();
+    TUint32 wordCount = TUint32(e.entry->size) / 4;
+    for (TInt32 i = 0; i < offsets.size(); ++i) {
+        TUint32 offset = TUint32(offsets.data()[i]);
+        if (offset >= wordCount) refuseField(e, offsets.data()[i]);
+        // Null fields need no visit.
+        if (TInt32 field = words[offset]) {
+            mMarkStack.append(field);
+        }
+    }
     // The tables' own indexing throws code 6 for a class they do not cover.
     const Vec<int>& arrays = mArrayOffsets[classNumber];
+    if (arrays.isEmpty()) return;
     const Vec<char>& flags = mArrayFlags[classNumber];
     for (TInt32 i = 0; i < arrays.size(); ++i) {
         fieldOf(e, TInt64(arrays[i]) + 1);  // both words of the variable lie in the object
@@ -183,12 +197,11 @@ void VMHeap::sweepPools() {
     for (HeapPool* pool : mPools) {
         if (!pool->native) continue;
         checkSentinels(*pool);
-        for (VmWord header = pool->firstEntry(); header != pool->last;) {
-            Located e = walkEntry(*pool, header);
-            if (e.entry->gcData == kGcDataObject && !pool->frees.test(e.bit) && !pool->marks.test(e.bit))
-                unreachable.append(e.entry->reference());
-            header += HeapEntry::kOverhead + TUint32(e.entry->size);
-        }
+        pool->forEachLive(HeapPool::kUnmarkedOnly, [&](TUint32 bit) {
+            Located e{pool, HeapEntry::atHeader(pool->headerAt(bit)), pool->headerAt(bit), bit};
+            checkLive(e);
+            if (e.entry->gcData == kGcDataObject) unreachable.append(e.entry->reference());
+        });
     }
     for (TInt32 reference : unreachable) destroyIfUnreachable(reference);
     // Then free. Pools added by destructors hold only new entries.
@@ -199,26 +212,23 @@ void VMHeap::sweepPools() {
 void VMHeap::destroyIfUnreachable(TInt32 reference) {
     // An earlier destructor may have freed it or a newer entry taken its place.
     Located e;
-    if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->frees.test(e.bit)) return;
+    if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->isFree(e.bit)) return;
     checkLive(e);
-    if (e.entry->gcData == kGcDataObject && !e.pool->marks.test(e.bit) && !e.pool->roots.test(e.bit))
-        destroyObject(e.entry);
+    if (e.entry->gcData == kGcDataObject && !e.pool->isMarked(e.bit) && !e.pool->isRoot(e.bit)) destroyObject(e.entry);
 }
 
 void VMHeap::sweepPool(HeapPool& pool) {
+    // The maps lead to the entries to free; marked entries are not visited.
     checkSentinels(pool);
-    for (VmWord header = pool.firstEntry(); header != pool.last;) {
-        Located e = walkEntry(pool, header);
-        HeapEntry* entry = e.entry;
-        if (!pool.frees.test(e.bit)) {
-            if (pool.marks.test(e.bit))
-                entry->mark = 0;
-            else if (!pool.roots.test(e.bit))  // rooted after marking, by a destructor
-                entry = release(e);
-        }
-        header = entry->headerWord() + HeapEntry::kOverhead + TUint32(entry->size);
-    }
-    pool.marks.clearAll();
+    pool.forEachLive(
+        HeapPool::kUnmarkedOnly,
+        [&](TUint32 bit) {
+            Located e{&pool, HeapEntry::atHeader(pool.headerAt(bit)), pool.headerAt(bit), bit};
+            checkLive(e);
+            release(e);
+        },
+        [&](TUint32 bit) { __builtin_prefetch(HeapEntry::atHeader(pool.headerAt(bit)), 1); });
+    pool.clearMarks();
 }
 
 void VMHeap::destroyAllObjects() {
@@ -228,17 +238,16 @@ void VMHeap::destroyAllObjects() {
             Vec<TInt32> objects;
             for (HeapPool* pool : mPools) {
                 if (!pool->native) continue;
-                for (VmWord header = pool->firstEntry(); header != pool->last;) {
-                    Located e = walkEntry(*pool, header);
-                    if (e.entry->gcData == kGcDataObject && !pool->frees.test(e.bit))
-                        objects.append(e.entry->reference());
-                    header += HeapEntry::kOverhead + TUint32(e.entry->size);
-                }
+                pool->forEachLive(HeapPool::kAll, [&](TUint32 bit) {
+                    Located e{pool, HeapEntry::atHeader(pool->headerAt(bit)), pool->headerAt(bit), bit};
+                    checkLive(e);
+                    if (e.entry->gcData == kGcDataObject) objects.append(e.entry->reference());
+                });
             }
             if (objects.isEmpty()) return;
             for (TInt32 reference : objects) {
                 Located e;
-                if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->frees.test(e.bit)) continue;
+                if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || e.pool->isFree(e.bit)) continue;
                 checkLive(e);
                 if (e.entry->gcData == kGcDataObject) release(e);
             }

@@ -33,7 +33,7 @@ struct HeapEntry {
     TInt32 usedSize;                // bytes requested, rounded up to a multiple of 4
     TInt32 size;                    // capacity of the data area
     TInt32 gcData;                  // kGcDataObject or 0
-    TInt32 mark;                    // 1 while marked during a collection
+    TInt32 mark;                    // 0; 2 while a native object's destructor runs (marks are in the pool maps)
     TInt32 gcCode;                  // heap type; GC_CODE_FREE for a free entry
     TUint32 freeHeapEntryIterator;  // position in a free list; 0 when not free
 

@@ -4,59 +4,20 @@
 // region), so the maps, kept outside the VM memory range, are the authority on
 // where entries begin and which are free, marked or rooted; a header is only
 // believed when it agrees with them.
+#include <memory>
+
 #include "Types.h"
 #include "Vec.h"
 
-// A fixed-size set of bits, one per 4-byte position of a pool.
-class BitMap {
-public:
-    explicit BitMap(TUint32 bits) { mWords.resize(TInt32((bits + 63) / 64)); }
-
-    bool test(TUint32 i) const { return (word(i) >> (i % 64)) & 1; }
-    void set(TUint32 i) { word(i) |= TUint64(1) << (i % 64); }
-    void clear(TUint32 i) { word(i) &= ~(TUint64(1) << (i % 64)); }
-    void clearAll() {
-        for (TUint64& w : mWords) w = 0;
-    }
-
-    // The first set bit in [from, limit), or `limit` when there is none.
-    TUint32 nextSet(TUint32 from, TUint32 limit) const {
-        if (from >= limit) return limit;
-        TUint32 index = from / 64;
-        TUint64 bits = mWords.data()[index] & (~TUint64(0) << (from % 64));
-        while (!bits) {
-            if (++index * 64 >= limit) return limit;
-            bits = mWords.data()[index];
-        }
-        TUint32 found = index * 64 + TUint32(__builtin_ctzll(bits));
-        return found < limit ? found : limit;
-    }
-
-    // The last set bit at or below `upTo`, or -1 when there is none.
-    TInt64 previousSet(TUint32 upTo) const {
-        TInt64 index = upTo / 64;
-        TUint64 bits = mWords.data()[index] & (~TUint64(0) >> (63 - upTo % 64));
-        while (!bits) {
-            if (--index < 0) return -1;
-            bits = mWords.data()[index];
-        }
-        return index * 64 + 63 - __builtin_clzll(bits);
-    }
-
-    // Calls f(i) for every set bit.
-    template <typename F>
-    void forEachSet(F f) const {
-        for (TInt32 index = 0; index < mWords.size(); ++index) {
-            for (TUint64 bits = mWords.data()[index]; bits; bits &= bits - 1)
-                f(TUint32(index) * 64 + TUint32(__builtin_ctzll(bits)));
-        }
-    }
-
-private:
-    TUint64& word(TUint32 i) { return mWords.data()[i / 64]; }
-    TUint64 word(TUint32 i) const { return mWords.data()[i / 64]; }
-
-    Vec<TUint64> mWords;
+// The maps of 64 consecutive 4-byte positions of a pool, side by side so that
+// one cache line answers every question about an entry. (Starts and frees are
+// not neighbours: updated together, they would be merged into one wide store
+// that a later narrow load cannot take its value from.)
+struct PoolBits {
+    TUint64 starts;  // an entry's header begins here (sentinels included)
+    TUint64 marks;   // ... and it is marked in the running collection
+    TUint64 frees;   // ... and the entry is free
+    TUint64 roots;   // ... and it is registered as a root
 };
 
 struct HeapPool {
@@ -66,28 +27,132 @@ struct HeapPool {
           last(firstHeader + usable + 56),
           bytes(last + 24 - block),
           native(native),
-          starts(bitCount()),
-          frees(bitCount()),
-          marks(bitCount()),
-          roots(bitCount()) {}
+          lastBit((last - first) / 4) {
+        // One spare group behind the last, so that a window of 64 bits may
+        // always read the group after its first.
+        groups.resize(TInt32(lastBit / 64 + 2));
+    }
 
-    VmWord block;   // what VmMemory handed out; released with the heap
-    VmWord first;   // header of the start sentinel
-    VmWord last;    // header of the end sentinel
-    TUint32 bytes;  // from the block's start to the end sentinel's end
-    bool native;    // in the native region: holds GCObjects
-    BitMap starts;  // an entry's header begins here (sentinels included)
-    BitMap frees;   // ... and the entry is free
-    BitMap marks;   // ... and it is marked in the running collection
-    BitMap roots;   // ... and it is registered as a root
+    VmWord block;     // what VmMemory handed out; released with the heap
+    VmWord first;     // header of the start sentinel
+    VmWord last;      // header of the end sentinel
+    TUint32 bytes;    // from the block's start to the end sentinel's end
+    bool native;      // in the native region: holds GCObjects
+    TUint32 lastBit;  // position of the end sentinel
+    Vec<PoolBits> groups;
 
     VmWord firstEntry() const { return first + 28; }
+    // The position of a header that is aligned and lies strictly between the
+    // sentinels; anything else gives lastBit or more.
+    TUint32 innerBit(VmWord header) const {
+        TUint32 offset = header - firstEntry();
+        TUint32 slot = (offset >> 2) | (offset << 30);  // a misaligned offset becomes huge
+        return slot < lastBit - 7 ? slot + 7 : lastBit;
+    }
     TUint32 bitOf(VmWord header) const { return (header - first) / 4; }
     VmWord headerAt(TUint32 bit) const { return first + bit * 4; }
     // Does the word lie within the pool's entries, sentinels included?
     bool contains(VmWord word) const { return word >= first && word < last + 24; }
     bool isSentinel(VmWord header) const { return header == first || header == last; }
 
+    PoolBits& group(TUint32 bit) { return groups.data()[bit / 64]; }
+    const PoolBits& group(TUint32 bit) const { return groups.data()[bit / 64]; }
+    static TUint64 maskOf(TUint32 bit) { return TUint64(1) << (bit % 64); }
+    static bool test(TUint64 bits, TUint32 bit) { return (bits >> (bit % 64)) & 1; }
+
+    bool isStart(TUint32 bit) const { return test(group(bit).starts, bit); }
+    bool isFree(TUint32 bit) const { return test(group(bit).frees, bit); }
+    bool isMarked(TUint32 bit) const { return test(group(bit).marks, bit); }
+    bool isRoot(TUint32 bit) const { return test(group(bit).roots, bit); }
+    // Does the entry starting at `bit` have exactly `capacity` bytes (a
+    // multiple of 4), that is, is the next start where its header says?
+    bool capacityFits(TUint32 bit, TUint32 capacity) const {
+        TUint32 span = (28 + capacity) / 4;  // positions to the next header
+        if (__builtin_expect(span > 63, 0)) return farCapacityFits(bit, capacity);
+        // The 64 positions from `bit` on: its own start, none, then the next one.
+        const PoolBits* g = &groups.data()[bit / 64];
+        TUint32 shift = bit % 64;
+        TUint64 window = (g[0].starts >> shift) | ((g[1].starts << 1) << (63 - shift));
+        return (window & ((TUint64(2) << span) - 1)) == (TUint64(1) | TUint64(1) << span);
+    }
+    bool farCapacityFits(TUint32 bit, TUint32 capacity) const;
+
+    // The first start in [from, limit), or `limit` when there is none.
+    TUint32 nextStart(TUint32 from, TUint32 limit) const;
+
+    // The last start at or below `upTo`; the start sentinel ends the search.
+    TUint32 previousStart(TUint32 upTo) const;
+
+    // Calls f(bit) for each live entry, or only for those neither marked nor
+    // rooted, in address order. The maps are read afresh after each call,
+    // which may change them. Before the entries of a group, ahead(bit) is
+    // called for those of a group further on (to prefetch their headers).
+    enum Selection { kAll, kUnmarkedOnly };
+    template <typename F, typename Ahead>
+    void forEachLive(Selection selection, F f, Ahead ahead) const {
+        TInt32 count = groups.size();
+        TUint64 skipMarked = selection == kUnmarkedOnly ? ~TUint64(0) : 0;
+        auto candidatesOf = [&](TInt32 index) {
+            const PoolBits& g = groups.data()[index];
+            TUint64 candidates = g.starts & ~(g.frees | ((g.marks | g.roots) & skipMarked));
+            if (index == 0) candidates &= ~TUint64(1);  // the start sentinel
+            if (index == TInt32(lastBit / 64)) candidates &= ~maskOf(lastBit);
+            return candidates;
+        };
+        constexpr TInt32 kAhead = 6;
+        for (TInt32 index = 0; index < count; ++index) {
+            if (index + kAhead < count)
+                for (TUint64 bits = candidatesOf(index + kAhead); bits; bits &= bits - 1)
+                    ahead(TUint32(index + kAhead) * 64 + TUint32(__builtin_ctzll(bits)));
+            TUint64 passed = 0;  // positions of this group already visited
+            for (;;) {
+                TUint64 candidates = candidatesOf(index) & ~passed;
+                if (!candidates) break;
+                TUint32 bit = TUint32(index) * 64 + TUint32(__builtin_ctzll(candidates));
+                passed |= (maskOf(bit) << 1) - 1;
+                f(bit);
+            }
+        }
+    }
+    template <typename F>
+    void forEachLive(Selection selection, F f) const {
+        forEachLive(selection, f, [](TUint32) {});
+    }
+
+    void clearMarks() {
+        for (PoolBits& g : groups) g.marks = 0;
+    }
+};
+
+// Finds the pool holding a VM word in two steps: pools are made of whole pages,
+// so a page belongs to one pool at most.
+class PoolDirectory {
+public:
+    HeapPool* find(VmWord word) const {
+        HeapPool* const* leaf = mLeaves[word >> kLeafShift].get();
+        return leaf ? leaf[(word >> kPageShift) & (kLeafSize - 1)] : nullptr;
+    }
+
+    // Registers every page of [start, end).
+    void add(HeapPool* pool, VmWord start, VmWord end) {
+        for (TUint64 page = start >> kPageShift; page <= TUint64(end - 1) >> kPageShift; ++page) {
+            std::unique_ptr<HeapPool*[]>& leaf = mLeaves[page >> (kLeafShift - kPageShift)];
+            if (!leaf) leaf.reset(new HeapPool*[kLeafSize]());
+            leaf[page & (kLeafSize - 1)] = pool;
+        }
+    }
+    // Forgets the pages of [start, end) registered for `pool` (after a failed add).
+    void remove(const HeapPool* pool, VmWord start, VmWord end) {
+        for (TUint64 page = start >> kPageShift; page <= TUint64(end - 1) >> kPageShift; ++page) {
+            HeapPool** leaf = mLeaves[page >> (kLeafShift - kPageShift)].get();
+            if (leaf && leaf[page & (kLeafSize - 1)] == pool) leaf[page & (kLeafSize - 1)] = nullptr;
+        }
+    }
+
 private:
-    TUint32 bitCount() const { return (last - first) / 4 + 1; }
+    static constexpr int kPageShift = 12;
+    static constexpr int kLeafShift = 22;
+    static constexpr TUint32 kLeafSize = 1u << (kLeafShift - kPageShift);
+
+    std::unique_ptr<HeapPool*[]> mLeaves[1u << (32 - kLeafShift)];
 };

@@ -13,7 +13,7 @@ TInt64 VMHeap::getMemUsage(OString* report) {
             Located e = walkEntry(*pool, header);
             HeapEntry* entry = e.entry;
             capacities += entry->size;
-            if (pool->frees.test(e.bit)) {
+            if (pool->isFree(e.bit)) {
                 freeSpace += entry->size;
             } else {
                 actual += entry->usedSize;
