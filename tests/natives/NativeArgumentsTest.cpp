@@ -1,6 +1,7 @@
 // What every native family shares through NativeArguments: too few slots on
-// the stack, and object references at addresses of any alignment. Each check
-// runs before anything changes, so a failed call leaves the stack as it was.
+// the stack, string arguments that are not string values, and object
+// references at addresses of any alignment. Each check runs before anything
+// changes, so a failed call leaves the stack as it was.
 #include "DateTime.h"
 #include "NativeFamilies.h"
 #include "NativeTestSupport.h"
@@ -41,6 +42,55 @@ TEST(NativeArguments, TooFewSlotsAreAnUnderflowInEveryFamily) {
         EXPECT_RUNTIME_ERROR_MESSAGE(c.call.family(&s.state(), c.call.index), ErrorHandling::Runtime,
                                      "RuntimeException: operand stack underflow");
         EXPECT_EQ(s.slots(), before);
+    }
+}
+
+TEST(NativeArguments, StringArgumentsMustBeLivePointerCells) {
+    const FamilyCall readers[] = {
+        {"String length", stringNative, 10},
+        {"Fixed parse", fixedNative, 4},
+        {"double parse", doubleNative, 22},
+        {"Encoder UTF-8", encoderNative, 1},
+    };
+    for (const FamilyCall& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        NativeStack s;
+        const TInt32 cell = s.string("1");
+        const TInt32 object = loadVariable<TInt32>(cell);
+        // Words that hold the string object's reference without being its
+        // pointer cell: a plain word entry, and a slot of the operand stack.
+        const TInt32 plainWord = s.variable({object});
+        s.push(object);
+        const TInt32 stackWord = TInt32(VmMemory::toWord(&s.state().stack[0]));
+        const TInt32 freedCell = s.string("1");
+        s.heap().free(freedCell);
+
+        // The plain entry is a live heap entry of another type; the stack slot
+        // and the freed cell are no live entries at all. Each is refused before
+        // anything changes.
+        const struct {
+            TInt32 reference;
+            const char* message;
+        } refused[] = {
+            {plainWord, "RuntimeException: string argument is not a string value"},
+            {stackWord, nullptr},
+            {freedCell, nullptr},
+        };
+        for (const auto& r : refused) {
+            s.push(r.reference);
+            const Slots before = s.slots();
+            if (r.message)
+                EXPECT_RUNTIME_ERROR_MESSAGE(reader.family(&s.state(), reader.index), ErrorHandling::Runtime,
+                                             r.message);
+            else
+                EXPECT_RUNTIME_ERROR(reader.family(&s.state(), reader.index), ErrorHandling::Runtime);
+            EXPECT_EQ(s.slots(), before);
+            s.state().stackTop--;
+        }
+
+        // The string value itself is taken.
+        s.push(cell);
+        EXPECT_NO_THROW(s.call(reader.family, reader.index));
     }
 }
 

@@ -40,6 +40,24 @@ TInt32 NativeArguments::objectReference(TInt32 i) const {
     return object;
 }
 
+OString* NativeArguments::optionalString(TInt32 i) const {
+    const TInt32 cell = (*this)[i];
+    if (cell == 0) return nullptr;
+    // The cell itself is checked, not just the word it holds: a freed cell or
+    // a word that merely happens to hold a string's reference is refused.
+    HeapEntry* entry = heap().liveEntry(cell);
+    if (entry->gcData != 0 || entry->gcCode != GC_CODE_POINTER_CELL || entry->size < 4)
+        ErrorHandling::throwError(ErrorHandling::Runtime, "string argument is not a string value");
+    const TInt32 object = entry->words()[0];
+    return object ? heap().object<OString>(object, GC_CODE_STRING) : nullptr;
+}
+
+OString& NativeArguments::string(TInt32 i) const {
+    OString* text = optionalString(i);
+    if (!text) throwNullPointer();
+    return *text;
+}
+
 namespace NativeArrays {
 
 TInt32 newByteArray(VMHeap& heap, const TUint8* bytes, TInt32 count) {

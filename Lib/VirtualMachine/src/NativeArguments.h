@@ -8,9 +8,11 @@
 // result remains: a failure leaves the stack as it was.
 //
 // What bytecode hands in is checked before it is used:
-//  - an object argument (a string, an array, a date-time, ...) is a reference
-//    to a word that bytecode may address (a pointer cell, the first word of an
-//    array variable) and that holds the object's reference;
+//  - a string argument is a string value: a live pointer cell (heap type 14)
+//    whose word designates a string object;
+//  - any other object argument (an array, a date-time, a hash object, ...) is
+//    a reference to a word that bytecode may address (a pointer cell, the
+//    first word of an array variable) and that holds the object's reference;
 //  - a variable (fixed, double and float variables, long boxes, colours and
 //    geometry values, the target that receives a new object) is VM memory,
 //    copied bytewise, since bytecode may hand out addresses with any alignment.
@@ -102,7 +104,10 @@ public:
     T& object(TInt32 i, TInt32 heapType) const {
         return *heap().object<T>(objectReference(i), heapType);
     }
-    OString& string(TInt32 i) const { return object<OString>(i, GC_CODE_STRING); }
+    // The string of string value i.
+    OString& string(TInt32 i) const;
+    // As string(), but a null value or a cell holding null gives null.
+    OString* optionalString(TInt32 i) const;
 
     // Checks that argument i is a target that can receive a reference, before
     // the object for it is made.
