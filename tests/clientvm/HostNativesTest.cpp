@@ -57,6 +57,35 @@ TEST_F(HostNatives, DebugGroup) {
     EXPECT_EQ(logOfMain("  NATIVE Debug 9"), (Lines{"10", "VMException: Debug: 9"}));
 }
 
+TEST_F(HostNatives, ArgumentsAreCheckedBeforeTheStackChanges) {
+    // One slot fewer than the native takes: nothing below the stack is read
+    // as an argument.
+    const struct {
+        NativeGroup group;
+        TInt32 index;
+        TInt32 present;
+    } tooFew[] = {
+        {NativeGroup::Debug, 1, 0},   {NativeGroup::Debug, 2, 0},   {NativeGroup::System, 2, 0},
+        {NativeGroup::System, 5, 0},  {NativeGroup::System, 9, 0},  {NativeGroup::System, 13, 1},
+        {NativeGroup::System, 16, 0}, {NativeGroup::System, 99, 1},
+    };
+    VMState& s = vm->state();
+    for (const auto& c : tooFew) {
+        SCOPED_TRACE(c.index);
+        s.stackTop = c.present - 1;
+        EXPECT_RUNTIME_ERROR_MESSAGE(vm->nativeCall(TInt32(c.group), c.index), ErrorHandling::Runtime,
+                                     "RuntimeException: operand stack underflow");
+        EXPECT_EQ(s.stackTop, c.present - 1);
+    }
+    // A refused text leaves its slot where it was.
+    s.stackTop = 0;
+    s.stack[0] = 0;
+    EXPECT_RUNTIME_ERROR_MESSAGE(vm->nativeCall(TInt32(NativeGroup::Debug), 1), ErrorHandling::NullPointer,
+                                 "NullPointerException: NULL pointer");
+    EXPECT_EQ(s.stackTop, 0);
+    EXPECT_EQ(errorOutput.str(), "");
+}
+
 TEST_F(HostNatives, MathDrawsFromTheMachinesRandomState) {
     // Index 12 with equal bounds gives that bound; with distinct ones a value between them.
     EXPECT_EQ(logOfMain("  PUSH_I32 5\n  PUSH_I32 5\n  NATIVE Math 12\n  INT_TO_STRING\n  NATIVE Debug 1"),

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "InterpreterTestSupport.h"
-#include "NativeSlots.h"
+#include "NativeArguments.h"
 #include "OVector.h"
 
 class NativeStack {

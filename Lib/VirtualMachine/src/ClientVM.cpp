@@ -4,8 +4,8 @@
 
 #include "DebugNative.h"
 #include "FileStreams.h"
-#include "HostNativeSupport.h"
 #include "KeyEvent.h"
+#include "NativeArguments.h"
 #include "NativeDispatch.h"
 #include "NativeFamilies.h"
 #include "OVector.h"
@@ -180,8 +180,9 @@ void ClientVM::extensionNativeCall(TInt32 group, TInt32 index) {
 
 void ClientVM::dllEntry() {
     VMState& s = state();
-    const OString& name = HostNatives::requiredString(heap(), s.stack[s.stackTop]);
-    const OString& type = HostNatives::requiredString(heap(), s.stack[s.stackTop - 1]);
+    const NativeArguments args(&s, 2);  // type, file name
+    const OString& name = args.string(1);
+    const OString& type = args.string(0);
 
     std::unique_ptr<VANTEL::FileInputStream> stream(mServices.openFileForReading(name.toCAppsString()));
     if (!stream || !stream->isOpen()) throwNaming(ErrorHandling::IO, "Could not open file: ", name);

@@ -1,27 +1,31 @@
 #include "DebugNative.h"
 
-#include "HostNativeSupport.h"
-
-using namespace HostNatives;
+#include "NativeArguments.h"
 
 void debugNative(VMState* state, TInt32 index, FrameworkServices& services) {
-    VMHeap& heap = *state->heap;
     switch (index) {
-        case 1:  // text
-            services.log(requiredString(heap, pop(state)));
+        case 1: {  // text
+            NativeArguments args(state, 1);
+            services.log(args.string(0));
+            args.none();
             return;
-        case 2:  // path; a null or empty path stops file logging
-            services.setLogFile(stringArgument(heap, pop(state)));
+        }
+        case 2: {  // path; a null or empty path stops file logging
+            NativeArguments args(state, 1);
+            services.setLogFile(args.optionalString(0));
+            args.none();
             return;
+        }
         case 3:
             return;
         case 4: {  // -> the memory-usage report
+            NativeArguments args(state, 0);
             OString report;
-            heap.getMemUsage(&report);
-            push(state, newString(heap, report));
+            args.heap().getMemUsage(&report);
+            args.resultString(report);
             return;
         }
         default:
-            unknownIndex("Debug: ", index);
+            throwUnknownNativeIndex("Debug: ", index);
     }
 }

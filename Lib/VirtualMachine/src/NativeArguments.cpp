@@ -1,5 +1,24 @@
 #include "NativeArguments.h"
 
+namespace {
+
+// The element size an array holder records for each kind of array.
+constexpr TInt32 kByteElementSize = 1;
+constexpr TInt32 kWordElementSize = 4;
+
+template <class Vector>
+Vector& newArray(VMHeap& heap, TInt32 holderType, TInt32 elementSize, TInt32& holder) {
+    const TInt32 array = heap.createObject<Vector>(GC_CODE_NATIVE, heap);
+    // Allocation never collects, so the array cannot be lost before the holder refers to it.
+    holder = heap.allocate(8, 0, holderType);
+    TInt32* words = HeapEntry::ofReference(holder)->words();
+    words[0] = array;
+    words[1] = elementSize;
+    return *heap.object<Vector>(array, GC_CODE_NATIVE);
+}
+
+}  // namespace
+
 void throwUnknownNativeIndex(const char* prefix, TInt32 index) {
     OString detail(prefix);
     detail.append(OString::fromInt(index));
@@ -10,8 +29,60 @@ void throwNullPointer() {
     ErrorHandling::throwError(ErrorHandling::NullPointer, "NULL pointer");
 }
 
-OString& NativeArguments::string(TInt32 slot) const {
-    TInt32 object = load<TInt32>(slot);
-    if (object == 0) throwNullPointer();
-    return *heap().object<OString>(object, GC_CODE_STRING);
+NativeArguments::NativeArguments(VMState* state, TInt32 count)
+    : mState(state), mFirst(state->stackTop - count + 1), mCount(count) {
+    if (mFirst < 0) ErrorHandling::throwError(ErrorHandling::Runtime, "operand stack underflow");
 }
+
+TInt32 NativeArguments::objectReference(TInt32 i) const {
+    const TInt32 object = load<TInt32>(i);
+    if (object == 0) throwNullPointer();
+    return object;
+}
+
+OString* NativeArguments::optionalString(TInt32 i) const {
+    const TInt32 cell = (*this)[i];
+    if (cell == 0) return nullptr;
+    // The cell itself is checked, not just the word it holds: a freed cell or
+    // a word that merely happens to hold a string's reference is refused.
+    HeapEntry* entry = heap().liveEntry(cell);
+    if (entry->gcData != 0 || entry->gcCode != GC_CODE_POINTER_CELL || entry->size < 4)
+        ErrorHandling::throwError(ErrorHandling::Runtime, "string argument is not a string value");
+    const TInt32 object = entry->words()[0];
+    return object ? heap().object<OString>(object, GC_CODE_STRING) : nullptr;
+}
+
+OString& NativeArguments::string(TInt32 i) const {
+    OString* text = optionalString(i);
+    if (!text) throwNullPointer();
+    return *text;
+}
+
+namespace NativeArrays {
+
+TInt32 newByteArray(VMHeap& heap, const TUint8* bytes, TInt32 count) {
+    TInt32 holder = 0;
+    OByteVector& array = newArray<OByteVector>(heap, GC_CODE_ARRAY_HOLDER, kByteElementSize, holder);
+    if (count > 0) {
+        array.elements().resize(count);
+        std::memcpy(array.elements().data(), bytes, size_t(count));
+    }
+    return holder;
+}
+
+TInt32 newObjectArray(VMHeap& heap, const Vec<TInt32>& references) {
+    TInt32 holder = 0;
+    OIntVector& array = newArray<OIntVector>(heap, GC_CODE_OBJECT_ARRAY_HOLDER, kWordElementSize, holder);
+    if (!references.isEmpty()) {
+        array.elements().resize(references.size());
+        std::memcpy(array.elements().data(), references.data(), size_t(references.size()) * sizeof(TInt32));
+    }
+    return holder;
+}
+
+ByteView bytesOf(const NativeArguments& args, TInt32 i) {
+    const OByteVector& array = args.object<OByteVector>(i, GC_CODE_NATIVE);
+    return ByteView{reinterpret_cast<const TUint8*>(array.elements().data()), array.count()};
+}
+
+}  // namespace NativeArrays

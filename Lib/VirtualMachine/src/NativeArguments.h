@@ -1,22 +1,34 @@
 #pragma once
-// The argument slots of one native call and the ways a native leaves its
-// result. Arguments lie on the operand stack in call order, the last on top; a
-// native reads them in place, writes its result over the first argument's
-// slot(s) and lowers the stack top so that exactly the result remains.
+// The arguments of one native call and the ways a native leaves its result,
+// shared by every native family.
 //
-// Variables that natives read or write through a reference (fixed, double and
-// float variables, long boxes, colours and geometry values, the cells that
-// hold strings and arrays) are VM memory: every access goes through the
-// checked conversions of VmMemory, a null reference throws code 1
-// "NULL pointer", and values are copied bytewise, since bytecode may hand out
-// addresses with any alignment.
+// Arguments lie on top of the operand stack in call order, the last one
+// topmost. A native reads them in place, writes its result over the first
+// argument's slot(s) and only then lowers the stack top so that exactly the
+// result remains: a failure leaves the stack as it was.
+//
+// What bytecode hands in is checked before it is used:
+//  - a string argument is a string value: a live pointer cell (heap type 14)
+//    whose word designates a string object;
+//  - any other object argument (an array, a date-time, a hash object, ...) is
+//    a reference to a word that bytecode may address (a pointer cell, the
+//    first word of an array variable) and that holds the object's reference;
+//  - a variable (fixed, double and float variables, long boxes, colours and
+//    geometry values, the target that receives a new object) is VM memory,
+//    copied bytewise, since bytecode may hand out addresses with any alignment.
+// A null reference, or a null in the word it refers to, throws code 1
+// "NULL pointer"; a word outside VM memory, an entry that is not live or an
+// object of another type throws code 11.
 #include <cstring>
+#include <utility>
 
 #include "ErrorHandling.h"
 #include "Heap.h"
 #include "OString.h"
+#include "OVector.h"
 #include "Types.h"
 #include "VMState.h"
+#include "Vec.h"
 #include "VmMemory.h"
 
 // Throws code 10 with the family's prefix and the index: "Vector: 30".
@@ -47,49 +59,96 @@ void checkVariable(TInt32 reference) {
 
 class NativeArguments {
 public:
-    // The `slots` topmost slots are the arguments; slot 0 is the lowest.
-    NativeArguments(VMState* state, TInt32 slots) : mState(state), mBase(state->stackTop - slots + 1) {}
+    // The `count` topmost slots are the arguments; a stack holding fewer
+    // throws code 11 "operand stack underflow".
+    NativeArguments(VMState* state, TInt32 count);
 
+    TInt32 count() const { return mCount; }
     VMHeap& heap() const { return *mState->heap; }
 
-    TInt32& operator[](TInt32 slot) const { return mState->stack[mBase + slot]; }
+    // Argument i (0 is the first, lowest slot).
+    TInt32 operator[](TInt32 i) const {
+        MCB_ASSERT(i >= 0 && i < mCount);
+        return mState->stack[mFirst + i];
+    }
+    // A character argument: the code unit in the low half of the slot.
+    TUint16 character(TInt32 i) const { return TUint16((*this)[i] & 0xFFFF); }
     // A 64-bit value (fixed, double) in two slots, the low word first.
-    TInt64 wide(TInt32 slot) const {
-        return TInt64((TUint64(TUint32((*this)[slot + 1])) << 32) | TUint32((*this)[slot]));
+    TInt64 wide(TInt32 i) const { return TInt64((TUint64(TUint32((*this)[i + 1])) << 32) | TUint32((*this)[i])); }
+    double real(TInt32 i) const { return bitCast<double>(wide(i)); }
+    float single(TInt32 i) const { return bitCast<float>((*this)[i]); }
+    // A value of several words held in the argument slots from i on.
+    template <typename T>
+    T value(TInt32 i) const {
+        static_assert(sizeof(T) % 4 == 0, "a run of words");
+        MCB_ASSERT(i >= 0 && i + TInt32(sizeof(T) / 4) <= mCount);
+        T v;
+        std::memcpy(&v, &mState->stack[mFirst + i], sizeof(T));
+        return v;
     }
-    double real(TInt32 slot) const { return bitCast<double>(wide(slot)); }
-    float single(TInt32 slot) const { return bitCast<float>((*this)[slot]); }
 
-    // The variable that the reference in a slot designates.
+    // The variable that argument i refers to.
     template <typename T>
-    T load(TInt32 slot) const {
-        return loadVariable<T>((*this)[slot]);
+    T load(TInt32 i) const {
+        return loadVariable<T>((*this)[i]);
     }
     template <typename T>
-    void store(TInt32 slot, const T& value) const {
-        storeVariable<T>((*this)[slot], value);
+    void store(TInt32 i, const T& value) const {
+        storeVariable<T>((*this)[i], value);
     }
-    // The string whose cell the slot refers to.
-    OString& string(TInt32 slot) const;
+
+    // The reference held in the word that argument i refers to (the object itself).
+    TInt32 objectReference(TInt32 i) const;
+    // The object that argument i refers to through that word.
+    template <class T>
+    T& object(TInt32 i, TInt32 heapType) const {
+        return *heap().object<T>(objectReference(i), heapType);
+    }
+    // The string of string value i.
+    OString& string(TInt32 i) const;
+    // As string(), but a null value or a cell holding null gives null.
+    OString* optionalString(TInt32 i) const;
+
+    // Checks that argument i is a target that can receive a reference, before
+    // the object for it is made.
+    void checkTarget(TInt32 i) const { checkVariable<TInt32>((*this)[i]); }
+    // A constructor: the target (argument 0) receives a new T; pops every argument.
+    template <class T, class... Args>
+    TInt32 constructInTarget(TInt32 heapType, Args&&... args) const {
+        checkTarget(0);
+        store<TInt32>(0, heap().template createObject<T>(heapType, std::forward<Args>(args)...));
+        return none();
+    }
 
     // ---- Results; each returns the new stack top.
-    TInt32 none() const { return setTop(mBase - 1); }
+    // Slot i from the first argument's on, for a result written in place. A
+    // result may reach past the arguments (the guard words behind the stack
+    // take it, and the interpreter checks the top it finds after the call).
+    TInt32& slot(TInt32 i) const {
+        MCB_ASSERT(i >= 0 && i < (mCount > kLongestResult ? mCount : kLongestResult));
+        return mState->stack[mFirst + i];
+    }
+    // Pops every argument.
+    TInt32 none() const { return resultSlots(0); }
     // The first n slots, already written, are the result.
-    TInt32 resultSlots(TInt32 n) const { return setTop(mBase + n - 1); }
+    TInt32 resultSlots(TInt32 n) const { return mState->stackTop = mFirst + n - 1; }
     TInt32 resultWord(TInt32 word) const {
-        (*this)[0] = word;
-        return setTop(mBase);
+        slot(0) = word;
+        return resultSlots(1);
     }
     // Truth values of natives are 1 and 0.
     TInt32 resultBool(bool truth) const { return resultWord(truth ? 1 : 0); }
+    TInt32 resultWords(TInt32 first, TInt32 second) const {
+        slot(0) = first;
+        slot(1) = second;
+        return resultSlots(2);
+    }
     TInt32 resultWide(TInt64 value) const {
-        (*this)[0] = TInt32(TUint32(TUint64(value)));
-        (*this)[1] = TInt32(TUint32(TUint64(value) >> 32));
-        return setTop(mBase + 1);
+        return resultWords(TInt32(TUint32(TUint64(value))), TInt32(TUint32(TUint64(value) >> 32)));
     }
     TInt32 resultDouble(double value) const { return resultWide(bitCast<TInt64>(value)); }
     TInt32 resultFloat(float value) const { return resultWord(bitCast<TInt32>(value)); }
-    // A new string: the reference of a new pointer cell holding it.
+    // A new string value: a new string object and its pointer cell.
     TInt32 resultString(const OString& text) const { return resultWord(heap().allocateString(text).cell); }
 
     template <typename To, typename From>
@@ -101,8 +160,34 @@ public:
     }
 
 private:
-    TInt32 setTop(TInt32 top) const { return mState->stackTop = top; }
+    // The most slots a result takes: an array element of four words beside its array.
+    static constexpr TInt32 kLongestResult = 5;
 
     VMState* mState;
-    TInt32 mBase;  // stack index of the first argument slot
+    TInt32 mFirst;  // stack index of the first argument slot
+    TInt32 mCount;
 };
+
+// New arrays for natives, handed to bytecode as array holders: a plain
+// two-word entry holding the array reference and the element size in bytes,
+// as an array variable does. A holder of heap type 7 has the collector mark
+// every element, so the strings of a split stay alive however the holder is
+// reached.
+namespace NativeArrays {
+
+// A new byte array holding `bytes`; returns its holder.
+TInt32 newByteArray(VMHeap& heap, const TUint8* bytes, TInt32 count);
+inline TInt32 newByteArray(VMHeap& heap, const Vec<TUint8>& bytes) {
+    return newByteArray(heap, bytes.data(), bytes.size());
+}
+// A new object array holding `references`; returns its holder.
+TInt32 newObjectArray(VMHeap& heap, const Vec<TInt32>& references);
+
+// The bytes of a byte-array argument.
+struct ByteView {
+    const TUint8* bytes;
+    TInt32 count;
+};
+ByteView bytesOf(const NativeArguments& args, TInt32 i);
+
+}  // namespace NativeArrays

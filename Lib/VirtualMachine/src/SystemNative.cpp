@@ -4,9 +4,7 @@
 // the window and are refused with code 13 where there is none.
 #include "ClientVM.h"
 #include "DateTime.h"
-#include "HostNativeSupport.h"
-
-using namespace HostNatives;
+#include "NativeArguments.h"
 
 namespace {
 
@@ -21,35 +19,41 @@ const char kDeviceIdentifier[] = "KeltuEmulatorIMEI";
 
 void ClientVM::systemNative(TInt32 index) {
     VMState* s = &state();
-    VMHeap& h = heap();
     switch (index) {
         case 1:
             mServices.exit();
             return;
-        case 2:  // text
-            mServices.requestRestart(stringArgument(h, pop(s)));
+        case 2: {  // text
+            NativeArguments args(s, 1);
+            mServices.requestRestart(args.optionalString(0));
+            args.none();
             ErrorHandling::throwError(ErrorHandling::VMRestart);
+        }
         case 3:  // -> milliseconds since the start, low 32 bits
-            push(s, TInt32(mServices.millisSinceStart()));
+            NativeArguments(s, 0).resultWord(TInt32(mServices.millisSinceStart()));
             return;
         case 4:
-            push(s, newString(h, OString(kCallstackText)));
+            NativeArguments(s, 0).resultString(OString(kCallstackText));
             return;
-        case 5:  // obj
-            setApplicationObject(pop(s));
+        case 5: {  // obj
+            NativeArguments args(s, 1);
+            setApplicationObject(args[0]);
+            args.none();
             return;
+        }
         case 6:
-            push(s, mServices.systemNative6Query());
+            NativeArguments(s, 0).resultWord(mServices.systemNative6Query());
             return;
         case 7:
-            push(s, mServices.systemNative7Query());
+            NativeArguments(s, 0).resultWord(mServices.systemNative7Query());
             return;
         case 8:  // -> milliseconds since the epoch, low 32 bits
-            push(s, TInt32(mServices.currentTimeMillis()));
+            NativeArguments(s, 0).resultWord(TInt32(mServices.currentTimeMillis()));
             return;
         case 9: {  // timezone -> the current date and time in a new cell
-            const Vantel::DateTime now = Vantel::DateTime::current(s->stack[s->stackTop]);
-            s->stack[s->stackTop] = h.createObjectInCell<Vantel::DateTime>(Vantel::DateTime::kHeapType, now).cell;
+            NativeArguments args(s, 1);
+            const Vantel::DateTime now = Vantel::DateTime::current(args[0]);
+            args.resultWord(args.heap().createObjectInCell<Vantel::DateTime>(Vantel::DateTime::kHeapType, now).cell);
             return;
         }
         case 10:
@@ -57,23 +61,23 @@ void ClientVM::systemNative(TInt32 index) {
         case 12:
             unsupported("fonts are not available");
         case 13:
-            s->stackTop -= 2;
+            NativeArguments(s, 2).none();
             return;
         case 14:
-            push(s, newString(h, OString::fromCAppsString(mServices.platformName())));
+            NativeArguments(s, 0).resultString(OString::fromCAppsString(mServices.platformName()));
             return;
         case 15:
             unsupported("touch events need the window");
         case 16:
-            s->stackTop -= 1;
+            NativeArguments(s, 1).none();
             return;
         case 17:
-            push(s, newString(h, OString(kDeviceIdentifier)));
+            NativeArguments(s, 0).resultString(OString(kDeviceIdentifier));
             return;
         case 99:
             dllEntry();
             return;
         default:
-            unknownIndex("System:", index);
+            throwUnknownNativeIndex("System:", index);
     }
 }

@@ -1,8 +1,6 @@
 // Groups 14 to 17: Range, Size, Position and Rectangle. r is a reference to a
 // variable of the group's type; p and q are values in their slots. Checks
 // throw code 6 before anything changes.
-#include <cstring>
-
 #include "Geometry.h"
 #include "NativeArguments.h"
 #include "NativeFamilies.h"
@@ -20,10 +18,7 @@ template <typename Value>
 TInt32 compareValues(VMState* state, bool equal) {
     constexpr TInt32 kWords = TInt32(sizeof(Value) / 4);
     NativeArguments args(state, 2 * kWords);
-    Value p, q;
-    std::memcpy(&p, &args[0], sizeof(Value));
-    std::memcpy(&q, &args[kWords], sizeof(Value));
-    return args.resultBool((p == q) == equal);
+    return args.resultBool((args.value<Value>(0) == args.value<Value>(kWords)) == equal);
 }
 
 // Size and Position share their nine indices; Size checks its values, and
@@ -158,8 +153,8 @@ TInt32 rectangleNative(VMState* state, TInt32 index) {
         case 5: {
             NativeArguments args(state, 1);
             const CRectangle r = args.load<CRectangle>(0);
-            args[0] = index == 4 ? r.x : r.width;
-            args[1] = index == 4 ? r.y : r.height;
+            args.slot(0) = index == 4 ? r.x : r.width;
+            args.slot(1) = index == 4 ? r.y : r.height;
             return args.resultSlots(2);
         }
         case 6:  // r: x, y, width, height, right, bottom

@@ -1,21 +1,21 @@
 // KeyEvent natives (group 35): the fields of the key event handed to the
 // application's key methods.
 #include "KeyEvent.h"
-#include "NativeSlots.h"
+#include "NativeArguments.h"
 #include "ObjectNatives.h"
 
 TInt32 keyEventNative(VMState* state, TInt32 index) {
-    if (index < 1 || index > 4) unknownNative("KeyEvent: ", index);
-    NativeCall call(state, 1);
-    const Vantel::KeyEvent& event = call.object<Vantel::KeyEvent>(0, Vantel::KeyEvent::kHeapType);
+    if (index < 1 || index > 4) throwUnknownNativeIndex("KeyEvent: ", index);
+    NativeArguments args(state, 1);
+    const Vantel::KeyEvent& event = args.object<Vantel::KeyEvent>(0, Vantel::KeyEvent::kHeapType);
     switch (index) {
         case 1:
-            return call.result(event.keyCode());
+            return args.resultWord(event.keyCode());
         case 2:
-            return call.result(event.modifiers());
+            return args.resultWord(event.modifiers());
         case 3:
-            return call.result(event.scanCode());
+            return args.resultWord(event.scanCode());
         default:  // 4: a new string sharing the event's text
-            return call.resultString(event.text());
+            return args.resultString(event.text());
     }
 }

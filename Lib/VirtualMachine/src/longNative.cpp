@@ -67,7 +67,7 @@ TInt32 longNative(VMState* state, TInt32 index) {
         }
         case 10: {  // a, s: s becomes a new long -a; a stays
             NativeArguments args(state, 2);
-            args[1] = newLong(args.heap(), LongArithmetic::negate(args.load<TInt64>(0)));
+            args.slot(1) = newLong(args.heap(), LongArithmetic::negate(args.load<TInt64>(0)));
             return args.resultSlots(2);
         }
         case 11:  // a: incremented, decremented
@@ -85,7 +85,7 @@ TInt32 longNative(VMState* state, TInt32 index) {
         case 23: {
             NativeArguments args(state, 2);
             const Comparison::Kind kind = LongArithmetic::kComparisons[index - LongArithmetic::kFirstComparisonIndex];
-            args[1] = Comparison::compare(kind, args.load<TInt64>(0), args.load<TInt64>(1)) ? 1 : 0;
+            args.slot(1) = Comparison::compare(kind, args.load<TInt64>(0), args.load<TInt64>(1)) ? 1 : 0;
             return args.resultSlots(1);
         }
         case 34: {  // a: decimal text

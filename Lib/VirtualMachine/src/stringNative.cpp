@@ -8,7 +8,7 @@
 #include "CharFunctions.h"
 #include "Comparison.h"
 #include "ErrorHandling.h"
-#include "NativeSlots.h"
+#include "NativeArguments.h"
 #include "TextOperations.h"
 
 using namespace TextOperations;
@@ -18,9 +18,9 @@ namespace {
 // Reads the arguments of one call in order, first to last.
 class Arguments {
 public:
-    explicit Arguments(NativeCall& call) : mCall(call) {}
+    explicit Arguments(NativeArguments& call) : mCall(call) {}
 
-    NativeCall& call() { return mCall; }
+    NativeArguments& call() { return mCall; }
     TInt32 consumed() const { return mNext; }
 
     OString& string() { return mCall.string(mNext++); }
@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    NativeCall& mCall;
+    NativeArguments& mCall;
     TInt32 mNext = 0;
 };
 
@@ -94,7 +94,7 @@ TInt32 construct(Arguments& args, const OString& text) {
 // Character queries and case mappings: the result of `query` on the character.
 template <class Result, Result (*query)(TInt32)>
 TInt32 characterNative(Arguments& args, Form) {
-    return args.call().result(TInt32(query(args.integer())));
+    return args.call().resultWord(TInt32(query(args.integer())));
 }
 TInt32 decimalText(Arguments& args, Form) {
     return args.call().resultString(OString::fromInt(args.integer()));
@@ -104,12 +104,12 @@ TInt32 radixText(Arguments& args, Form) {
     return args.call().resultString(OString::fromUnsigned(n, args.integer()));
 }
 TInt32 parseDecimal(Arguments& args, Form) {
-    return args.call().result(args.string().parseInt());
+    return args.call().resultWord(args.string().parseInt());
 }
 TInt32 parseRadix(Arguments& args, Form) {
     const OString& s = args.string();
     const TInt32 radix = args.integer();
-    return args.call().result(radix == 10 ? s.parseInt() : s.parseInt(radix));
+    return args.call().resultWord(radix == 10 ? s.parseInt() : s.parseInt(radix));
 }
 
 // ---- Comparisons
@@ -118,7 +118,7 @@ TInt32 parseRadix(Arguments& args, Form) {
 TInt32 compareFlagged(Arguments& args, Form) {
     const OString& a = args.string();
     const OString& b = args.string();
-    return args.call().result(compareSign(a, b, args.exact()));
+    return args.call().resultWord(compareSign(a, b, args.exact()));
 }
 // -117: a's range compared with b.
 TInt32 compareRange(Arguments& args, Form) {
@@ -128,7 +128,7 @@ TInt32 compareRange(Arguments& args, Form) {
     const bool exact = args.exact();
     const bool nonEmpty = a.checkRange(span.first, span.last);
     const TInt32 length = nonEmpty ? span.length() : 0;
-    return args.call().result(
+    return args.call().resultWord(
         compareSign(a.units() + (nonEmpty ? span.first : 0), length, b.units(), b.length(), exact));
 }
 // -116..-111: the operators, exactly; the form is the Comparison::Kind.
@@ -136,17 +136,17 @@ TInt32 compareOperator(Arguments& args, Form kind) {
     const OString& a = args.string();
     const OString& b = args.string();
     const bool result = Comparison::compare(Comparison::Kind(kind), a == b ? 0 : compareSign(a, b, true), 0);
-    return args.call().result(result);
+    return args.call().resultBool(result);
 }
 // -110: equality ignoring case; -109 with a flag.
 TInt32 equalIgnoringCase(Arguments& args, Form) {
     const OString& a = args.string();
-    return args.call().result(equals(a, args.string(), false));
+    return args.call().resultBool(equals(a, args.string(), false));
 }
 TInt32 equalFlagged(Arguments& args, Form) {
     const OString& a = args.string();
     const OString& b = args.string();
-    return args.call().result(equals(a, b, args.exact()));
+    return args.call().resultBool(equals(a, b, args.exact()));
 }
 // -108 and -107 (form 1: with a flag): a's range equals b.
 TInt32 regionEquals(Arguments& args, Form withFlag) {
@@ -154,13 +154,13 @@ TInt32 regionEquals(Arguments& args, Form withFlag) {
     const OString& b = args.string();
     const Arguments::Range range = args.range();
     const bool exact = withFlag ? args.exact() : false;
-    if (range.start == 0 && range.count < 0) return args.call().result(equals(a, b, exact));
+    if (range.start == 0 && range.count < 0) return args.call().resultBool(equals(a, b, exact));
     if (b.isEmpty()) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
     const Span span = spanOf(range.start, range.count, a.length());
     const bool nonEmpty = a.checkRange(span.first, span.last);
     const bool equal =
         nonEmpty && span.length() == b.length() && equalUnits(a.units() + span.first, b.units(), b.length(), exact);
-    return args.call().result(equal);
+    return args.call().resultBool(equal);
 }
 
 // ---- Range-first natives
@@ -172,7 +172,7 @@ TInt32 newFromRange(Arguments& args, Form) {
 }
 TInt32 itself(Arguments& args, Form) {
     args.string();
-    return args.call().keep();
+    return args.call().resultSlots(1);
 }
 // -104: an empty range inserts t at its start, any other is replaced by t.
 TInt32 replaceOrInsert(Arguments& args, Form) {
@@ -191,11 +191,11 @@ TInt32 replaceOrInsert(Arguments& args, Form) {
 TInt32 newFromRangeInCell(Arguments& args, Form) {
     const OString& s = args.string();
     const Arguments::Range r = args.range();
-    NativeCall& call = args.call();
+    NativeArguments& call = args.call();
     const TInt32 stringCell = call.heap().allocateString(copyOfRange(s, r.start, r.count)).cell;
     const TInt32 outerCell = call.heap().allocateWords(1, GC_CODE_POINTER_CELL);
     HeapEntry::ofReference(outerCell)->words()[0] = stringCell;
-    return call.result(outerCell);
+    return call.resultWord(outerCell);
 }
 // -102 (s, A, t, B): s's range B is replaced by t's range A; when B's count
 // is 0, t's range A is inserted at B's start instead. Both ranges read as
@@ -222,7 +222,7 @@ TInt32 findInRange(Arguments& args, Form form) {
     const OString& t = args.string();
     const bool exact = form & 1 ? args.exact() : false;
     const TInt32 at = form & 2 ? s.findLast(t, span.first, span.last, exact) : s.find(t, span.first, span.last, exact);
-    return args.call().result(at);
+    return args.call().resultWord(at);
 }
 // -97, -96 (form 1: with a flag): replace every occurrence in a range given first.
 TInt32 replaceEveryInRange(Arguments& args, Form withFlag) {
@@ -264,45 +264,45 @@ TInt32 newStepped(Arguments& args, Form withRange) {
     return construct(args, s.substring(span.first, span.last, args.integer()));
 }
 TInt32 length(Arguments& args, Form) {
-    return args.call().result(args.string().length());
+    return args.call().resultWord(args.string().length());
 }
 TInt32 isEmpty(Arguments& args, Form) {
-    return args.call().result(args.string().isEmpty());
+    return args.call().resultBool(args.string().isEmpty());
 }
 // 12: the address of a code unit, for the interpreter to store through.
 TInt32 unitAddress(Arguments& args, Form) {
     OString& s = args.string();
     TUint16& unit = s.writableCharAt(args.integer());
-    return args.call().result(TInt32(VmMemory::toWord(&unit)));
+    return args.call().resultWord(TInt32(VmMemory::toWord(&unit)));
 }
 TInt32 firstChar(Arguments& args, Form) {
-    return args.call().result(TInt32(args.string().charAt(0)));
+    return args.call().resultWord(TInt32(args.string().charAt(0)));
 }
 TInt32 lastChar(Arguments& args, Form) {
     const OString& s = args.string();
-    return args.call().result(TInt32(s.charAt(s.length() - 1)));
+    return args.call().resultWord(TInt32(s.charAt(s.length() - 1)));
 }
 // 16: start and length of t's first occurrence ignoring case; (0, 0) for none.
 TInt32 findSpan(Arguments& args, Form) {
     const OString& s = args.string();
     const OString& t = args.string();
     const TInt32 at = s.find(t, 0, s.length() - 1, false);
-    return at < 0 ? args.call().result(0, 0) : args.call().result(at, t.length());
+    return at < 0 ? args.call().resultWords(0, 0) : args.call().resultWords(at, t.length());
 }
 
 // ---- Search families
 
 TInt32 find(Arguments& args, Form form) {
     const Search q = readSearch(args, form);
-    return args.call().result(q.s.find(q.needle, q.span.first, q.span.last, q.exact));
+    return args.call().resultWord(q.s.find(q.needle, q.span.first, q.span.last, q.exact));
 }
 TInt32 findLast(Arguments& args, Form form) {
     const Search q = readSearch(args, form);
-    return args.call().result(q.s.findLast(q.needle, q.span.first, q.span.last, q.exact));
+    return args.call().resultWord(q.s.findLast(q.needle, q.span.first, q.span.last, q.exact));
 }
 TInt32 count(Arguments& args, Form form) {
     const Search q = readSearch(args, form);
-    return args.call().result(q.s.count(q.needle, q.span.first, q.span.last, q.exact));
+    return args.call().resultWord(q.s.count(q.needle, q.span.first, q.span.last, q.exact));
 }
 // The removal families: the first, the last or every occurrence.
 template <Occurrence which>
@@ -317,19 +317,19 @@ TInt32 mostFrequentChar(Arguments& args, Form form) {
     const OString& s = args.string();
     const Span span = form & kSearchRange ? args.span(s) : Span::whole(s);
     const bool exact = form & kSearchFlag ? args.exact() : false;
-    return args.call().result(TInt32(mostFrequent(s, span, exact)));
+    return args.call().resultWord(TInt32(mostFrequent(s, span, exact)));
 }
 
 // 44-47 (form 1: with a flag).
 TInt32 prefix(Arguments& args, Form withFlag) {
     const OString& s = args.string();
     const OString& t = args.string();
-    return args.call().result(startsWith(s, t, withFlag ? args.exact() : false));
+    return args.call().resultBool(startsWith(s, t, withFlag ? args.exact() : false));
 }
 TInt32 suffix(Arguments& args, Form withFlag) {
     const OString& s = args.string();
     const OString& t = args.string();
-    return args.call().result(endsWith(s, t, withFlag ? args.exact() : false));
+    return args.call().resultBool(endsWith(s, t, withFlag ? args.exact() : false));
 }
 
 // ---- New strings and split
@@ -348,10 +348,10 @@ TInt32 splitText(Arguments& args, Form form) {
     const OString separator = args.text(form & kSplitChar);
     const bool exact = form & kSplitFlag ? args.exact() : false;
     const Vec<OString> pieces = split(s, separator, exact);
-    NativeCall& call = args.call();
+    NativeArguments& call = args.call();
     Vec<TInt32> cells;
     for (const OString& piece : pieces) cells.append(call.heap().allocateString(piece).cell);
-    return call.result(NativeArrays::newObjectArray(call.heap(), cells));
+    return call.resultWord(NativeArrays::newObjectArray(call.heap(), cells));
 }
 
 // ---- Editing in place. Texts are held by value: a text may be the edited
@@ -584,8 +584,8 @@ constexpr Table kTable = buildTable();
 TInt32 stringNative(VMState* state, TInt32 index) {
     const Entry* entry =
         index >= kLowestIndex && index < kLowestIndex + TInt32(kTable.size()) ? &kTable[index - kLowestIndex] : nullptr;
-    if (!entry || !entry->handler) unknownNative("String: ", index);
-    NativeCall call(state, entry->slots);
+    if (!entry || !entry->handler) throwUnknownNativeIndex("String: ", index);
+    NativeArguments call(state, entry->slots);
     Arguments args(call);
     const TInt32 top = entry->handler(args, entry->form);
     // The table's slot count and what the operation reads must agree.

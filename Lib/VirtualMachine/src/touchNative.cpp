@@ -1,19 +1,19 @@
 // Touch natives (group 38): the fields of one touch point. An index the group
 // does not know leaves the stack as it is.
-#include "NativeSlots.h"
+#include "NativeArguments.h"
 #include "ObjectNatives.h"
 #include "Touch.h"
 
 TInt32 touchNative(VMState* state, TInt32 index) {
     if (index < 1 || index > 3) return state->stackTop;
-    NativeCall call(state, 1);
-    const Touch& touch = call.object<Touch>(0, Touch::kHeapType);
+    NativeArguments args(state, 1);
+    const Touch& touch = args.object<Touch>(0, Touch::kHeapType);
     switch (index) {
         case 1:
-            return call.result(touch.id());
+            return args.resultWord(touch.id());
         case 2:  // one slot becomes two
-            return call.result(touch.x(), touch.y());
+            return args.resultWords(touch.x(), touch.y());
         default:  // 3
-            return call.result(touch.state());
+            return args.resultWord(touch.state());
     }
 }

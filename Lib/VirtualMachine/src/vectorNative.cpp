@@ -27,18 +27,14 @@ public:
 private:
     NativeArguments arguments(TInt32 slots) const { return NativeArguments(mState, slots); }
 
-    static Array& arrayAt(const NativeArguments& args, TInt32 slot) {
-        const TInt32 object = args.load<TInt32>(slot);
-        if (object == 0) throwNullPointer();
-        return *args.heap().object<Array>(object, GC_CODE_NATIVE);
-    }
+    static Array& arrayAt(const NativeArguments& args, TInt32 slot) { return args.object<Array>(slot, GC_CODE_NATIVE); }
     static Element elementAt(const NativeArguments& args, TInt32 slot) {
         Element e;
         for (TInt32 k = 0; k < N; ++k) e.values[k] = static_cast<TYPE>(args[slot + k]);
         return e;
     }
     static void putElement(const NativeArguments& args, TInt32 slot, const Element& e) {
-        for (TInt32 k = 0; k < N; ++k) args[slot + k] = TInt32(e.values[k]);
+        for (TInt32 k = 0; k < N; ++k) args.slot(slot + k) = TInt32(e.values[k]);
     }
 
     // A range argument (first, count) over an array of `size` elements: a
@@ -59,7 +55,7 @@ private:
 
     // A new array stored into the target cell in `slot`.
     static Array& newArrayIn(const NativeArguments& args, TInt32 slot) {
-        checkVariable<TInt32>(args[slot]);
+        args.checkTarget(slot);
         const TInt32 object = args.heap().createObject<Array>(GC_CODE_NATIVE, args.heap());
         args.store<TInt32>(slot, object);
         return *args.heap().object<Array>(object, GC_CODE_NATIVE);
