@@ -201,6 +201,8 @@ private:
     // Rebuilds the decoded code and the call frame sizes when loading has
     // changed the code or the method table (VirtualMachineRun.cpp).
     void refreshDecoded(const std::uintptr_t* handlers);
+    // Gives the first instruction of every fusable sequence the fused handler.
+    void fuse(const std::uintptr_t* handlers);
     [[noreturn]] void stackFault(TInt32 top) const;
     void checkTop(TInt64 top) const {
         if (top < -1 || top >= kStackWords) stackFault(TInt32(top < -1 ? -2 : kStackWords));

@@ -278,6 +278,27 @@ void checkAllocationType(TInt32 type) {
 constexpr TInt64 kStringBytes = 64;
 constexpr TInt64 kArrayBytes = 96;
 
+// ---- Superinstructions: operations that fuse with the pushes of their
+// operands, as X(opcode, result from a and b).
+#define MCB_FUSED_ARITHMETIC(X) \
+    X(ADD, wrapAdd(a, b))       \
+    X(SUB, wrapSub(a, b))       \
+    X(MUL, wrapMul(a, b))       \
+    X(AND, a& b)                \
+    X(OR, a | b)
+#define MCB_FUSED_COMPARISONS(X) \
+    X(EQ, truth(a == b))         \
+    X(NE, truth(a != b))         \
+    X(LT, truth(a < b))          \
+    X(LE, truth(a <= b))         \
+    X(GT, truth(a > b))          \
+    X(GE, truth(a >= b))
+// Word updates through a slot address: the slot's word a becomes the result.
+#define MCB_FUSED_UPDATES(X)   \
+    X(STORE_W, b)              \
+    X(ADD_TO_W, wrapAdd(a, b)) \
+    X(SUB_FROM_W, wrapSub(a, b))
+
 // ---- Handlers. The opcodes' own handlers have the opcode's number; these
 // follow them.
 enum SpecialHandler : TInt32 {
@@ -285,10 +306,67 @@ enum SpecialHandler : TInt32 {
     kJumpBackward,       // ... to a valid index at or before the jump: a safe point
     kBranchForward,      // JZ16/JZ32, likewise
     kBranchBackward,
+    kSlotBranch,     // PUSH_SLOT8 x; JZ
+    kSlotIncrement,  // PUSH_SLOTADDR8 x; INC_W
+    kSlotDecrement,  // PUSH_SLOTADDR8 x; DEC_W
+#define MCB_OPERATION_IDS(op, result) kSlotImmediate_##op, kSlotSlot_##op,
+    MCB_FUSED_ARITHMETIC(MCB_OPERATION_IDS)  // PUSH_SLOT8 x; PUSH_I32 k / PUSH_SLOT8 y; op
+    MCB_FUSED_COMPARISONS(MCB_OPERATION_IDS)
+#undef MCB_OPERATION_IDS
+#define MCB_BRANCH_IDS(op, result) kCompareBranch_##op, kSlotImmediateBranch_##op, kSlotSlotBranch_##op,
+        MCB_FUSED_COMPARISONS(MCB_BRANCH_IDS)  // the comparisons above, then JZ
+#undef MCB_BRANCH_IDS
+#define MCB_UPDATE_IDS(op, result) kUpdateSlotBySlot_##op, kUpdateSlotByImmediate_##op,
+    MCB_FUSED_UPDATES(MCB_UPDATE_IDS)  // PUSH_SLOTADDR8 x; PUSH_SLOT8 y / PUSH_I32 k; op
+#undef MCB_UPDATE_IDS
     kHandlerCount
 };
 
 using Handlers = std::uintptr_t[kHandlerCount];
+
+// The instruction sequences that fuse, longest first. JZ16 stands for both
+// conditional jumps (whose target must lie in the code), STORE_W for both
+// word stores.
+struct Fusion {
+    TInt32 handler;
+    TInt32 count;
+    Opcode ops[4];
+};
+constexpr Fusion kFusions[] = {
+#define MCB_BRANCH_FUSIONS(op, result)                                                                \
+    {kSlotImmediateBranch_##op, 4, {Opcode::PUSH_SLOT8, Opcode::PUSH_I32, Opcode::op, Opcode::JZ16}}, \
+        {kSlotSlotBranch_##op, 4, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op, Opcode::JZ16}},
+    MCB_FUSED_COMPARISONS(MCB_BRANCH_FUSIONS)
+#undef MCB_BRANCH_FUSIONS
+#define MCB_OPERATION_FUSIONS(op, result)                                         \
+    {kSlotImmediate_##op, 3, {Opcode::PUSH_SLOT8, Opcode::PUSH_I32, Opcode::op}}, \
+        {kSlotSlot_##op, 3, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op}},
+        MCB_FUSED_ARITHMETIC(MCB_OPERATION_FUSIONS) MCB_FUSED_COMPARISONS(MCB_OPERATION_FUSIONS)
+#undef MCB_OPERATION_FUSIONS
+#define MCB_UPDATE_FUSIONS(op, result)                                                     \
+    {kUpdateSlotBySlot_##op, 3, {Opcode::PUSH_SLOTADDR8, Opcode::PUSH_SLOT8, Opcode::op}}, \
+        {kUpdateSlotByImmediate_##op, 3, {Opcode::PUSH_SLOTADDR8, Opcode::PUSH_I32, Opcode::op}},
+            MCB_FUSED_UPDATES(MCB_UPDATE_FUSIONS)
+#undef MCB_UPDATE_FUSIONS
+#define MCB_COMPARE_FUSIONS(op, result) {kCompareBranch_##op, 2, {Opcode::op, Opcode::JZ16}},
+                MCB_FUSED_COMPARISONS(MCB_COMPARE_FUSIONS)
+#undef MCB_COMPARE_FUSIONS
+                    {kSlotBranch, 2, {Opcode::PUSH_SLOT8, Opcode::JZ16}},
+    {kSlotIncrement, 2, {Opcode::PUSH_SLOTADDR8, Opcode::INC_W}},
+    {kSlotDecrement, 2, {Opcode::PUSH_SLOTADDR8, Opcode::DEC_W}},
+};
+
+// The opcode as the fusion patterns name it.
+Opcode fusionClass(TUint8 op) {
+    switch (Opcode(op)) {
+        case Opcode::JZ32:
+            return Opcode::JZ16;
+        case Opcode::STORE_W2:
+            return Opcode::STORE_W;
+        default:
+            return Opcode(op);
+    }
+}
 
 }  // namespace
 
@@ -383,7 +461,32 @@ void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers) {
                 break;
         }
     }
+    fuse(handlers);
     mDecodedCodeSize = size;
+}
+
+void VirtualMachine::fuse(const std::uintptr_t* handlers) {
+    const TUint8* const code = mExecCode.data();
+    const TInt32 size = mExecCodeSize;
+    DecodedInstruction* const decoded = mDecoded.data();
+    for (TInt32 pc = 0; pc < size; ++pc) {
+        for (const Fusion& fusion : kFusions) {
+            TInt32 at = pc;
+            TInt32 k = 0;
+            for (; k < fusion.count && at < size; ++k) {
+                const TUint8 op = code[at];
+                if (fusionClass(op) != fusion.ops[k]) break;
+                if (fusion.ops[k] == Opcode::JZ16 && decoded[at].handler != handlers[kBranchForward] &&
+                    decoded[at].handler != handlers[kBranchBackward])
+                    break;
+                at += instructionInfo(op).length;
+            }
+            if (k == fusion.count) {
+                decoded[pc].handler = handlers[fusion.handler];
+                break;
+            }
+        }
+    }
 }
 
 void VirtualMachine::run() {
@@ -399,6 +502,26 @@ void VirtualMachine::run() {
     MCB_SPECIAL_ENTRY(JumpBackward);
     MCB_SPECIAL_ENTRY(BranchForward);
     MCB_SPECIAL_ENTRY(BranchBackward);
+    MCB_SPECIAL_ENTRY(SlotBranch);
+    MCB_SPECIAL_ENTRY(SlotIncrement);
+    MCB_SPECIAL_ENTRY(SlotDecrement);
+#define MCB_OPERATION_ENTRIES(op, result)  \
+    MCB_SPECIAL_ENTRY(SlotImmediate_##op); \
+    MCB_SPECIAL_ENTRY(SlotSlot_##op);
+    MCB_FUSED_ARITHMETIC(MCB_OPERATION_ENTRIES)
+    MCB_FUSED_COMPARISONS(MCB_OPERATION_ENTRIES)
+#undef MCB_OPERATION_ENTRIES
+#define MCB_BRANCH_ENTRIES(op, result)           \
+    MCB_SPECIAL_ENTRY(CompareBranch_##op);       \
+    MCB_SPECIAL_ENTRY(SlotImmediateBranch_##op); \
+    MCB_SPECIAL_ENTRY(SlotSlotBranch_##op);
+    MCB_FUSED_COMPARISONS(MCB_BRANCH_ENTRIES)
+#undef MCB_BRANCH_ENTRIES
+#define MCB_UPDATE_ENTRIES(op, result)        \
+    MCB_SPECIAL_ENTRY(UpdateSlotBySlot_##op); \
+    MCB_SPECIAL_ENTRY(UpdateSlotByImmediate_##op);
+    MCB_FUSED_UPDATES(MCB_UPDATE_ENTRIES)
+#undef MCB_UPDATE_ENTRIES
 #undef MCB_SPECIAL_ENTRY
 #else
     for (TInt32 i = 0; i < kHandlerCount; ++i) handlers[i] = std::uintptr_t(i);
@@ -452,7 +575,12 @@ void VirtualMachine::run() {
 #define SPECIAL(name) special_##name:
 #define DISPATCH() goto* reinterpret_cast<void*>(AT(0).handler)
 #else
-#define OP(name) case TInt32(Opcode::name):
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wunused-label"
+#endif
+#define OP(name)               \
+    case TInt32(Opcode::name): \
+        op_##name:
 #define SPECIAL(name) case k##name:
 #define DISPATCH() goto next
 #endif
@@ -468,6 +596,18 @@ void VirtualMachine::run() {
     do {                             \
         ip += sizeof(Entry) * (len); \
         DISPATCH();                  \
+    } while (0)
+    // Ends a superinstruction with the conditional jump whose entry is `offset`
+    // entries on: taken when `zero`, a safe point when backward.
+#define BRANCH_AT(offset, zero)                                        \
+    do {                                                               \
+        if (zero) {                                                    \
+            const std::uintptr_t from = ip + sizeof(Entry) * (offset); \
+            GO(AT(offset).a);                                          \
+            if (ip <= from) SAFE_POINT();                              \
+            DISPATCH();                                                \
+        }                                                              \
+        NEXT_SAME((offset) + AT(offset).b);                            \
     } while (0)
 #define BINARY(expression)         \
     do {                           \
@@ -597,7 +737,15 @@ void VirtualMachine::run() {
         OP(ADJUST32) {
             const TInt32 n = AT(0).a;
             checkTop(T + n);
-            if (n > 0) std::memset(S + T + 1, 0, size_t(n) * 4);
+            // One or two words (a result, a local) are the common case: no call.
+            if (n == 1) {
+                S[T + 1] = 0;
+            } else if (n == 2) {
+                S[T + 1] = 0;
+                S[T + 2] = 0;
+            } else if (n > 0) {
+                std::memset(S + T + 1, 0, size_t(n) * 4);
+            }
             T += n;
             NEXT_SAME(AT(0).b);
         }
@@ -639,6 +787,110 @@ void VirtualMachine::run() {
             }
             NEXT(AT(0).b);
         }
+        // ---- Superinstructions. Each one checks first that none of its
+        // instructions could move the stack top out of the stack (otherwise the
+        // first instruction runs on its own), then does what they do, writing
+        // every slot they write, with the stack slots that the slot addresses
+        // name accessed directly: they lie in the stack's allocation, which is
+        // in the data region.
+        SPECIAL(SlotBranch) {
+            if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOT8;
+            const TInt32 v = S[T + AT(0).a];
+            S[T + 1] = v;
+            BRANCH_AT(2, v == 0);
+        }
+        SPECIAL(SlotIncrement) {
+            if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOTADDR8;
+            const TInt64 i = T + AT(0).a;
+            S[T + 1] = TInt32(stackWord + 4 * VmWord(i));
+            S[i] = wrapAdd(S[i], 1);
+            NEXT_SAME(3);
+        }
+        SPECIAL(SlotDecrement) {
+            if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOTADDR8;
+            const TInt64 i = T + AT(0).a;
+            S[T + 1] = TInt32(stackWord + 4 * VmWord(i));
+            S[i] = wrapSub(S[i], 1);
+            NEXT_SAME(3);
+        }
+#define MCB_OPERATION_HANDLERS(op, result)                          \
+    SPECIAL(SlotImmediate_##op) {                                   \
+        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
+        const TInt32 a = S[T + AT(0).a];                            \
+        const TInt32 b = AT(2).a;                                   \
+        S[T + 2] = b;                                               \
+        S[++T] = (result);                                          \
+        NEXT_SAME(8);                                               \
+    }                                                               \
+    SPECIAL(SlotSlot_##op) {                                        \
+        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
+        const TInt32 a = S[T + AT(0).a];                            \
+        S[T + 1] = a;                                               \
+        const TInt32 b = S[T + 1 + AT(2).a];                        \
+        S[T + 2] = b;                                               \
+        S[++T] = (result);                                          \
+        NEXT_SAME(5);                                               \
+    }
+        MCB_FUSED_ARITHMETIC(MCB_OPERATION_HANDLERS)
+        MCB_FUSED_COMPARISONS(MCB_OPERATION_HANDLERS)
+#undef MCB_OPERATION_HANDLERS
+#define MCB_BRANCH_HANDLERS(op, result)                             \
+    SPECIAL(CompareBranch_##op) {                                   \
+        if (MCB_UNLIKELY(T < 1)) goto op_##op;                      \
+        const TInt32 a = S[T - 1];                                  \
+        const TInt32 b = S[T];                                      \
+        const TInt32 c = (result);                                  \
+        S[T - 1] = c;                                               \
+        T -= 2;                                                     \
+        BRANCH_AT(1, c == 0);                                       \
+    }                                                               \
+    SPECIAL(SlotImmediateBranch_##op) {                             \
+        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
+        const TInt32 a = S[T + AT(0).a];                            \
+        const TInt32 b = AT(2).a;                                   \
+        S[T + 2] = b;                                               \
+        const TInt32 c = (result);                                  \
+        S[T + 1] = c;                                               \
+        BRANCH_AT(8, c == 0);                                       \
+    }                                                               \
+    SPECIAL(SlotSlotBranch_##op) {                                  \
+        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
+        const TInt32 a = S[T + AT(0).a];                            \
+        S[T + 1] = a;                                               \
+        const TInt32 b = S[T + 1 + AT(2).a];                        \
+        S[T + 2] = b;                                               \
+        const TInt32 c = (result);                                  \
+        S[T + 1] = c;                                               \
+        BRANCH_AT(5, c == 0);                                       \
+    }
+        MCB_FUSED_COMPARISONS(MCB_BRANCH_HANDLERS)
+#undef MCB_BRANCH_HANDLERS
+#define MCB_UPDATE_HANDLERS(op, result)                                 \
+    SPECIAL(UpdateSlotBySlot_##op) {                                    \
+        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
+        const TInt64 i = T + AT(0).a;                                   \
+        S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
+        const TInt32 b = S[T + 1 + AT(2).a];                            \
+        S[T + 2] = b;                                                   \
+        const TInt32 a = S[i];                                          \
+        (void)a;                                                        \
+        S[i] = (result);                                                \
+        NEXT_SAME(5);                                                   \
+    }                                                                   \
+    SPECIAL(UpdateSlotByImmediate_##op) {                               \
+        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
+        const TInt64 i = T + AT(0).a;                                   \
+        S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
+        const TInt32 b = AT(2).a;                                       \
+        S[T + 2] = b;                                                   \
+        const TInt32 a = S[i];                                          \
+        (void)a;                                                        \
+        S[i] = (result);                                                \
+        NEXT_SAME(8);                                                   \
+    }
+        MCB_FUSED_UPDATES(MCB_UPDATE_HANDLERS)
+#undef MCB_UPDATE_HANDLERS
+
         OP(PUSH_I32) {
             PUSH(AT(0).a);
             NEXT(5);
@@ -1075,6 +1327,7 @@ void VirtualMachine::run() {
 #undef DISPATCH
 #undef NEXT
 #undef NEXT_SAME
+#undef BRANCH_AT
 #undef BINARY
 #undef INTO_WORD
 #undef INTO_BYTE
