@@ -252,6 +252,10 @@ private:
     // that far below its return address slot.
     Vec<int> mCallFrameWords;
     TInt32 mCallFrameMethods = -1;
+    // Superinstructions on; tests turn them off to compare runs with and
+    // without them.
+    bool mFusion = true;
+    friend class InterpreterFusionSwitch;
 
     Vec<int> mMethodStack;
     Vec<int> mFrameStack;

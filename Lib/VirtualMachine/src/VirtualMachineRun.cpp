@@ -461,7 +461,7 @@ void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers) {
                 break;
         }
     }
-    fuse(handlers);
+    if (mFusion) fuse(handlers);
     mDecodedCodeSize = size;
 }
 
