@@ -306,6 +306,8 @@ enum SpecialHandler : TInt32 {
     kJumpBackward,       // ... to a valid index at or before the jump: a safe point
     kBranchForward,      // JZ16/JZ32, likewise
     kBranchBackward,
+    kPushZero,       // ADJUST8/ADJUST32 by 1
+    kDropOne,        // ... by -1
     kSlotBranch,     // PUSH_SLOT8 x; JZ
     kSlotIncrement,  // PUSH_SLOTADDR8 x; INC_W
     kSlotDecrement,  // PUSH_SLOTADDR8 x; DEC_W
@@ -424,10 +426,14 @@ void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers) {
                 d.a = wrapMul(4, d.a);
                 d.b = info.length;
                 break;
-            case Opcode::MAKE_ARRAY8:
-            case Opcode::MAKE_ARRAY32:
             case Opcode::ADJUST8:
             case Opcode::ADJUST32:
+                d.b = info.length;
+                if (d.a == 1) d.handler = handlers[kPushZero];
+                if (d.a == -1) d.handler = handlers[kDropOne];
+                break;
+            case Opcode::MAKE_ARRAY8:
+            case Opcode::MAKE_ARRAY32:
             case Opcode::ZERO_WORDS8:
             case Opcode::ZERO_WORDS32:
             case Opcode::COPY_WORDS8:
@@ -502,6 +508,8 @@ void VirtualMachine::run() {
     MCB_SPECIAL_ENTRY(JumpBackward);
     MCB_SPECIAL_ENTRY(BranchForward);
     MCB_SPECIAL_ENTRY(BranchBackward);
+    MCB_SPECIAL_ENTRY(PushZero);
+    MCB_SPECIAL_ENTRY(DropOne);
     MCB_SPECIAL_ENTRY(SlotBranch);
     MCB_SPECIAL_ENTRY(SlotIncrement);
     MCB_SPECIAL_ENTRY(SlotDecrement);
@@ -550,7 +558,8 @@ void VirtualMachine::run() {
     TInt64 credit = issued;
 
 #define AT(k) (reinterpret_cast<const Entry*>(ip)[k])
-#define PC() TInt32(TInt64(ip - base) / TInt64(sizeof(Entry)))
+    static_assert(sizeof(Entry) == 16, "PC() divides by shifting");
+#define PC() TInt32(TInt64(ip - base) >> 4)
 #define GO(pc) (ip = base + sizeof(Entry) * std::uintptr_t(TInt64(pc)))
 #define SAVE() (mState.programCounter = PC(), mState.stackTop = TInt32(T))
 #define PUSH(v) (S[++T] = (v))
@@ -737,16 +746,24 @@ void VirtualMachine::run() {
         OP(ADJUST32) {
             const TInt32 n = AT(0).a;
             checkTop(T + n);
-            // One or two words (a result, a local) are the common case: no call.
-            if (n == 1) {
-                S[T + 1] = 0;
-            } else if (n == 2) {
+            // Two words (a long, two locals) are common enough to spare the call.
+            if (n == 2) {
                 S[T + 1] = 0;
                 S[T + 2] = 0;
             } else if (n > 0) {
                 std::memset(S + T + 1, 0, size_t(n) * 4);
             }
             T += n;
+            NEXT_SAME(AT(0).b);
+        }
+        SPECIAL(PushZero) {
+            if (MCB_UNLIKELY(T + 1 >= kStackWords)) checkTop(T + 1);
+            S[++T] = 0;
+            NEXT_SAME(AT(0).b);
+        }
+        SPECIAL(DropOne) {
+            if (MCB_UNLIKELY(T < 0)) checkTop(T - 1);
+            --T;
             NEXT_SAME(AT(0).b);
         }
         // Jumps whose target lies outside the code: the error when taken.
@@ -1202,8 +1219,8 @@ void VirtualMachine::run() {
             checkTop(top);
             if (MCB_UNLIKELY(TUint64(TInt64(to)) >= TUint64(codeSize)) && to != -1)
                 checkCodeAddress(to, "return address");
-            mMethodStack.remove(mMethodStack.size() - 1);
-            mFrameStack.remove(mFrameStack.size() - 1);
+            mMethodStack.removeLast();
+            mFrameStack.removeLast();
             T = top;
             GO(to);
             if (MCB_UNLIKELY(to < 0)) {
