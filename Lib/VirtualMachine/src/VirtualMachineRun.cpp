@@ -552,9 +552,10 @@ void VirtualMachine::run() {
     const VmWord stackWord = mStackWord;
     DataWindow memory;
     memory.refresh();
-    // Safe points left before the next one does the full check; the steps
-    // actually left are mStepsLeft - (issued - credit).
-    TInt64 issued = mStepsLeft;
+    // Safe points left before the next one does the full check (at once when
+    // a collection is due); the steps actually left are
+    // mStepsLeft - (issued - credit).
+    TInt64 issued = collectionDue() ? 0 : mStepsLeft;
     TInt64 credit = issued;
 
 #define AT(k) (reinterpret_cast<const Entry*>(ip)[k])
@@ -576,6 +577,9 @@ void VirtualMachine::run() {
             memory.refresh();             \
         }                                 \
     } while (0)
+    // After allocation or a native: the data region may have grown, and the
+    // next safe point does the full check only when a collection is due.
+#define HEAP_CHANGED() (memory.refresh(), issued = credit = collectionDue() ? 0 : mStepsLeft)
     // Counts an allocation of the interpreter for the collection budget.
 #define ALLOCATING(bytes) (SAVE(), SETTLE_STEPS(), mAllocatedBytes += TInt64(bytes) + HeapEntry::kOverhead)
 
@@ -716,7 +720,7 @@ void VirtualMachine::run() {
         OP(BOX_CELL) {
             ALLOCATING(4);
             const TInt32 r = mHeap.allocateWords(1, GC_CODE_POINTER_CELL);
-            memory.refresh();
+            HEAP_CHANGED();
             HeapEntry::ofReference(r)->words()[0] = S[T];
             S[T] = r;
             NEXT_SAME(1);
@@ -724,7 +728,7 @@ void VirtualMachine::run() {
         OP(BOX_WORD) {
             ALLOCATING(4);
             const TInt32 r = mHeap.allocateWords(1, GC_CODE_WORDS);
-            memory.refresh();
+            HEAP_CHANGED();
             HeapEntry::ofReference(r)->words()[0] = S[T];
             S[T] = r;
             NEXT_SAME(1);
@@ -736,7 +740,7 @@ void VirtualMachine::run() {
             checkTop(T - n + 1);
             ALLOCATING(4 * TInt64(n));
             const TInt32 r = mHeap.allocateWords(n, GC_CODE_WORDS);
-            memory.refresh();
+            HEAP_CHANGED();
             if (n > 0) std::memcpy(HeapEntry::ofReference(r)->words(), S + T - n + 1, size_t(n) * 4);
             T = T - n + 1;
             S[T] = r;
@@ -921,7 +925,7 @@ void VirtualMachine::run() {
             const OString& text = mStrings[AT(0).a];
             ALLOCATING(kStringBytes);
             PUSH(mHeap.allocateString(text).cell);
-            memory.refresh();
+            HEAP_CHANGED();
             NEXT(5);
         }
         OP(STORE_W)
@@ -1111,7 +1115,7 @@ void VirtualMachine::run() {
         OP(INT_TO_STRING) {
             ALLOCATING(kStringBytes);
             S[T] = mHeap.allocateString(OString::fromInt(S[T])).cell;
-            memory.refresh();
+            HEAP_CHANGED();
             NEXT_SAME(1);
         }
         OP(ZEXT_B) {
@@ -1157,7 +1161,7 @@ void VirtualMachine::run() {
             checkCount(n);
             ALLOCATING(4 * TInt64(n));
             PUSH(mHeap.allocateWords(n, type));
-            memory.refresh();
+            HEAP_CHANGED();
             NEXT(6);
         }
         OP(NEW_STORE)
@@ -1177,7 +1181,7 @@ void VirtualMachine::run() {
                 HeapEntry::ofReference(cell)->words()[0] = r;
                 r = cell;
             }
-            memory.refresh();
+            HEAP_CHANGED();
             memory.store<TInt32>(address, r);
             if (mExecCode.data()[PC()] == TUint8(Opcode::NEW_STORE_POP)) --T;
             NEXT(7);
@@ -1270,7 +1274,7 @@ void VirtualMachine::run() {
             SAVE();
             SETTLE_STEPS();
             uncaughtException(exception, thrownClass);
-            memory.refresh();
+            HEAP_CHANGED();
             GO(mState.programCounter);
             T = mState.stackTop;
             DISPATCH();
@@ -1282,7 +1286,7 @@ void VirtualMachine::run() {
             checkBlock(variable, 2, true);
             ALLOCATING(kArrayBytes);
             const TInt32 array = newArrayObject(mHeap, size);
-            memory.refresh();
+            HEAP_CHANGED();
             memory.store<TInt32>(wrapAdd(variable, 4), size);
             memory.store<TInt32>(variable, array);
             --T;
@@ -1305,21 +1309,25 @@ void VirtualMachine::run() {
     after_native : {
         // A native may load an image (which moves and extends the code) or
         // move the program counter; the stack top it leaves is checked here.
-        refreshDecoded(handlers);
-        base = reinterpret_cast<std::uintptr_t>(mDecoded.data());
-        codeSize = mExecCodeSize;
-        frameWords = mCallFrameWords.data();
-        methodCount = mCallFrameMethods;
-        memory.refresh();
+        if (MCB_UNLIKELY(mDecodedCodeSize != mCode.size() || mCallFrameMethods != mMethods.size())) {
+            refreshDecoded(handlers);
+            base = reinterpret_cast<std::uintptr_t>(mDecoded.data());
+            codeSize = mExecCodeSize;
+            frameWords = mCallFrameWords.data();
+            methodCount = mCallFrameMethods;
+        }
+        HEAP_CHANGED();
         const TInt32 pc = wrapAdd(mState.programCounter, 3);
         GO(pc);
         T = mState.stackTop;
         checkTop(T);
-        if (pc < 0) {
-            SAVE();
-            return;
+        if (MCB_UNLIKELY(TUint64(TInt64(pc)) >= TUint64(codeSize))) {
+            if (pc < 0) {
+                SAVE();
+                return;
+            }
+            checkCodeAddress(pc, "program counter");
         }
-        checkCodeAddress(pc, "program counter");
         DISPATCH();
     }
 
@@ -1339,6 +1347,7 @@ void VirtualMachine::run() {
 #undef SETTLE_STEPS
 #undef SAFE_POINT
 #undef ALLOCATING
+#undef HEAP_CHANGED
 #undef OP
 #undef SPECIAL
 #undef DISPATCH
