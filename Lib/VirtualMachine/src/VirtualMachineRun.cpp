@@ -1336,13 +1336,12 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
     after_native : {
         // A native may load an image (which moves and extends the code) or
         // move the program counter; the stack top it leaves is checked here.
-        if (MCB_UNLIKELY(mDecodedCodeSize != mCode.size() || mCallFrameMethods != mMethods.size())) {
+        if (MCB_UNLIKELY(mDecodedCodeSize != mCode.size() || mCallFrameMethods != mMethods.size()))
             refreshDecoded(handlers);
-            base = reinterpret_cast<std::uintptr_t>(mDecoded.data());
-            codeSize = mExecCodeSize;
-            frameWords = mCallFrameWords.data();
-            methodCount = mCallFrameMethods;
-        }
+        base = reinterpret_cast<std::uintptr_t>(mDecoded.data());
+        codeSize = mExecCodeSize;
+        frameWords = mCallFrameWords.data();
+        methodCount = mCallFrameMethods;
         HEAP_CHANGED();
         const TInt32 pc = wrapAdd(mState.programCounter, 3);
         GO(pc);
