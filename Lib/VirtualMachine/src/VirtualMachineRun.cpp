@@ -14,7 +14,7 @@
 // instead, so that every error is raised by the instruction that raises it
 // on the raw code.
 //
-// The program counter (as a pointer to the entry), the stack top, the data
+// The program counter (as the address of its entry), the stack top, the data
 // region's bounds and the safe-point countdown live in locals while the loop
 // runs; they are written back before anything that reads them (natives,
 // allocation, collection) and, by the handler at the end, whenever an error
@@ -290,12 +290,13 @@ constexpr TInt64 kArrayBytes = 96;
 
 // ---- Superinstructions: operations that fuse with the pushes of their
 // operands, as X(opcode, result from a and b).
+// clang-format off
 #define MCB_FUSED_ARITHMETIC(X) \
     X(ADD, wrapAdd(a, b))       \
     X(SUB, wrapSub(a, b))       \
     X(MUL, wrapMul(a, b))       \
-    X(AND, a& b)                \
-    X(OR, a | b)
+    X(AND, (a & b))             \
+    X(OR, (a | b))
 #define MCB_FUSED_COMPARISONS(X) \
     X(EQ, truth(a == b))         \
     X(NE, truth(a != b))         \
@@ -316,21 +317,24 @@ enum SpecialHandler : TInt32 {
     kJumpBackward,       // ... to a valid index at or before the jump: a safe point
     kBranchForward,      // JZ16/JZ32, likewise
     kBranchBackward,
-    kPushZero,       // ADJUST8/ADJUST32 by 1
-    kDropOne,        // ... by -1
-    kCallKnown,      // CALL of a method in the table to an index in the code
-    kSlotBranch,     // PUSH_SLOT8 x; JZ
-    kSlotIncrement,  // PUSH_SLOTADDR8 x; INC_W
-    kSlotDecrement,  // PUSH_SLOTADDR8 x; DEC_W
+    kPushZero,           // ADJUST8/ADJUST32 by 1
+    kDropOne,            // ... by -1
+    kCallKnown,          // CALL of a method in the table to an index in the code
+    kSlotBranch,         // PUSH_SLOT8 x; JZ
+    kSlotIncrement,      // PUSH_SLOTADDR8 x; INC_W
+    kSlotDecrement,      // PUSH_SLOTADDR8 x; DEC_W
+    // PUSH_SLOT8 x; PUSH_I32 k / PUSH_SLOT8 y; op
 #define MCB_OPERATION_IDS(op, result) kSlotImmediate_##op, kSlotSlot_##op,
-    MCB_FUSED_ARITHMETIC(MCB_OPERATION_IDS)  // PUSH_SLOT8 x; PUSH_I32 k / PUSH_SLOT8 y; op
+    MCB_FUSED_ARITHMETIC(MCB_OPERATION_IDS)
     MCB_FUSED_COMPARISONS(MCB_OPERATION_IDS)
 #undef MCB_OPERATION_IDS
+    // a comparison, the same after the pushes above; then JZ
 #define MCB_BRANCH_IDS(op, result) kCompareBranch_##op, kSlotImmediateBranch_##op, kSlotSlotBranch_##op,
-        MCB_FUSED_COMPARISONS(MCB_BRANCH_IDS)  // the comparisons above, then JZ
+    MCB_FUSED_COMPARISONS(MCB_BRANCH_IDS)
 #undef MCB_BRANCH_IDS
+    // PUSH_SLOTADDR8 x; PUSH_SLOT8 y / PUSH_I32 k; op
 #define MCB_UPDATE_IDS(op, result) kUpdateSlotBySlot_##op, kUpdateSlotByImmediate_##op,
-    MCB_FUSED_UPDATES(MCB_UPDATE_IDS)  // PUSH_SLOTADDR8 x; PUSH_SLOT8 y / PUSH_I32 k; op
+    MCB_FUSED_UPDATES(MCB_UPDATE_IDS)
 #undef MCB_UPDATE_IDS
     kHandlerCount
 };
@@ -348,26 +352,28 @@ struct Fusion {
 constexpr Fusion kFusions[] = {
 #define MCB_BRANCH_FUSIONS(op, result)                                                                \
     {kSlotImmediateBranch_##op, 4, {Opcode::PUSH_SLOT8, Opcode::PUSH_I32, Opcode::op, Opcode::JZ16}}, \
-        {kSlotSlotBranch_##op, 4, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op, Opcode::JZ16}},
+    {kSlotSlotBranch_##op, 4, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op, Opcode::JZ16}},
     MCB_FUSED_COMPARISONS(MCB_BRANCH_FUSIONS)
 #undef MCB_BRANCH_FUSIONS
 #define MCB_OPERATION_FUSIONS(op, result)                                         \
     {kSlotImmediate_##op, 3, {Opcode::PUSH_SLOT8, Opcode::PUSH_I32, Opcode::op}}, \
-        {kSlotSlot_##op, 3, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op}},
-        MCB_FUSED_ARITHMETIC(MCB_OPERATION_FUSIONS) MCB_FUSED_COMPARISONS(MCB_OPERATION_FUSIONS)
+    {kSlotSlot_##op, 3, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op}},
+    MCB_FUSED_ARITHMETIC(MCB_OPERATION_FUSIONS)
+    MCB_FUSED_COMPARISONS(MCB_OPERATION_FUSIONS)
 #undef MCB_OPERATION_FUSIONS
 #define MCB_UPDATE_FUSIONS(op, result)                                                     \
     {kUpdateSlotBySlot_##op, 3, {Opcode::PUSH_SLOTADDR8, Opcode::PUSH_SLOT8, Opcode::op}}, \
-        {kUpdateSlotByImmediate_##op, 3, {Opcode::PUSH_SLOTADDR8, Opcode::PUSH_I32, Opcode::op}},
-            MCB_FUSED_UPDATES(MCB_UPDATE_FUSIONS)
+    {kUpdateSlotByImmediate_##op, 3, {Opcode::PUSH_SLOTADDR8, Opcode::PUSH_I32, Opcode::op}},
+    MCB_FUSED_UPDATES(MCB_UPDATE_FUSIONS)
 #undef MCB_UPDATE_FUSIONS
 #define MCB_COMPARE_FUSIONS(op, result) {kCompareBranch_##op, 2, {Opcode::op, Opcode::JZ16}},
-                MCB_FUSED_COMPARISONS(MCB_COMPARE_FUSIONS)
+    MCB_FUSED_COMPARISONS(MCB_COMPARE_FUSIONS)
 #undef MCB_COMPARE_FUSIONS
-                    {kSlotBranch, 2, {Opcode::PUSH_SLOT8, Opcode::JZ16}},
+    {kSlotBranch, 2, {Opcode::PUSH_SLOT8, Opcode::JZ16}},
     {kSlotIncrement, 2, {Opcode::PUSH_SLOTADDR8, Opcode::INC_W}},
     {kSlotDecrement, 2, {Opcode::PUSH_SLOTADDR8, Opcode::DEC_W}},
 };
+// clang-format on
 
 // The opcode as the fusion patterns name it.
 Opcode fusionClass(TUint8 op) {
