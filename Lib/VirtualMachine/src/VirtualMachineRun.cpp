@@ -842,94 +842,85 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             S[T + 1] = v;
             BRANCH_AT(2, v == 0);
         }
-        SPECIAL(SlotIncrement) {
-            if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOTADDR8;
-            const TInt64 i = T + AT(0).a;
-            S[T + 1] = TInt32(stackWord + 4 * VmWord(i));
-            S[i] = wrapAdd(S[i], 1);
-            NEXT_SAME(3);
-        }
-        SPECIAL(SlotDecrement) {
-            if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOTADDR8;
-            const TInt64 i = T + AT(0).a;
-            S[T + 1] = TInt32(stackWord + 4 * VmWord(i));
-            S[i] = wrapSub(S[i], 1);
-            NEXT_SAME(3);
-        }
-#define MCB_OPERATION_HANDLERS(op, result)                          \
-    SPECIAL(SlotImmediate_##op) {                                   \
-        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
-        const TInt32 a = S[T + AT(0).a];                            \
-        const TInt32 b = AT(2).a;                                   \
-        S[T + 2] = b;                                               \
-        S[++T] = (result);                                          \
-        NEXT_SAME(8);                                               \
-    }                                                               \
-    SPECIAL(SlotSlot_##op) {                                        \
-        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
-        const TInt32 a = S[T + AT(0).a];                            \
-        S[T + 1] = a;                                               \
-        const TInt32 b = S[T + 1 + AT(2).a];                        \
-        S[T + 2] = b;                                               \
-        S[++T] = (result);                                          \
-        NEXT_SAME(5);                                               \
+        // PUSH_SLOTADDR8 x; INC_W / DEC_W.
+#define STEP_SLOT(step)                                                 \
+    do {                                                                \
+        if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
+        const TInt64 i = T + AT(0).a;                                   \
+        S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
+        S[i] = wrapAdd(S[i], (step));                                   \
+        NEXT_SAME(3);                                                   \
+    } while (0)
+        SPECIAL(SlotIncrement) STEP_SLOT(1);
+        SPECIAL(SlotDecrement) STEP_SLOT(-1);
+        // The operands a and b of PUSH_SLOT8 x; PUSH_I32 k / PUSH_SLOT8 y, with the
+        // slots those two instructions write.
+#define SLOT_IMMEDIATE_OPERANDS()                               \
+    if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
+    const TInt32 a = S[T + AT(0).a];                            \
+    const TInt32 b = AT(2).a;                                   \
+    S[T + 2] = b
+#define SLOT_SLOT_OPERANDS()                                    \
+    if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
+    const TInt32 a = S[T + AT(0).a];                            \
+    S[T + 1] = a;                                               \
+    const TInt32 b = S[T + 1 + AT(2).a];                        \
+    S[T + 2] = b
+#define MCB_OPERATION_HANDLERS(op, result) \
+    SPECIAL(SlotImmediate_##op) {          \
+        SLOT_IMMEDIATE_OPERANDS();         \
+        S[++T] = (result);                 \
+        NEXT_SAME(8);                      \
+    }                                      \
+    SPECIAL(SlotSlot_##op) {               \
+        SLOT_SLOT_OPERANDS();              \
+        S[++T] = (result);                 \
+        NEXT_SAME(5);                      \
     }
         MCB_FUSED_ARITHMETIC(MCB_OPERATION_HANDLERS)
         MCB_FUSED_COMPARISONS(MCB_OPERATION_HANDLERS)
 #undef MCB_OPERATION_HANDLERS
-#define MCB_BRANCH_HANDLERS(op, result)                             \
-    SPECIAL(CompareBranch_##op) {                                   \
-        if (MCB_UNLIKELY(T < 1)) goto op_##op;                      \
-        const TInt32 a = S[T - 1];                                  \
-        const TInt32 b = S[T];                                      \
-        const TInt32 c = (result);                                  \
-        S[T - 1] = c;                                               \
-        T -= 2;                                                     \
-        BRANCH_AT(1, c == 0);                                       \
-    }                                                               \
-    SPECIAL(SlotImmediateBranch_##op) {                             \
-        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
-        const TInt32 a = S[T + AT(0).a];                            \
-        const TInt32 b = AT(2).a;                                   \
-        S[T + 2] = b;                                               \
-        const TInt32 c = (result);                                  \
-        S[T + 1] = c;                                               \
-        BRANCH_AT(8, c == 0);                                       \
-    }                                                               \
-    SPECIAL(SlotSlotBranch_##op) {                                  \
-        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
-        const TInt32 a = S[T + AT(0).a];                            \
-        S[T + 1] = a;                                               \
-        const TInt32 b = S[T + 1 + AT(2).a];                        \
-        S[T + 2] = b;                                               \
-        const TInt32 c = (result);                                  \
-        S[T + 1] = c;                                               \
-        BRANCH_AT(5, c == 0);                                       \
+#define MCB_BRANCH_HANDLERS(op, result)        \
+    SPECIAL(CompareBranch_##op) {              \
+        if (MCB_UNLIKELY(T < 1)) goto op_##op; \
+        const TInt32 a = S[T - 1];             \
+        const TInt32 b = S[T];                 \
+        const TInt32 c = (result);             \
+        S[T - 1] = c;                          \
+        T -= 2;                                \
+        BRANCH_AT(1, c == 0);                  \
+    }                                          \
+    SPECIAL(SlotImmediateBranch_##op) {        \
+        SLOT_IMMEDIATE_OPERANDS();             \
+        const TInt32 c = (result);             \
+        S[T + 1] = c;                          \
+        BRANCH_AT(8, c == 0);                  \
+    }                                          \
+    SPECIAL(SlotSlotBranch_##op) {             \
+        SLOT_SLOT_OPERANDS();                  \
+        const TInt32 c = (result);             \
+        S[T + 1] = c;                          \
+        BRANCH_AT(5, c == 0);                  \
     }
         MCB_FUSED_COMPARISONS(MCB_BRANCH_HANDLERS)
 #undef MCB_BRANCH_HANDLERS
-#define MCB_UPDATE_HANDLERS(op, result)                                 \
-    SPECIAL(UpdateSlotBySlot_##op) {                                    \
-        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
-        const TInt64 i = T + AT(0).a;                                   \
-        S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
-        const TInt32 b = S[T + 1 + AT(2).a];                            \
-        S[T + 2] = b;                                                   \
-        const TInt32 a = S[i];                                          \
-        (void)a;                                                        \
-        S[i] = (result);                                                \
-        NEXT_SAME(5);                                                   \
-    }                                                                   \
-    SPECIAL(UpdateSlotByImmediate_##op) {                               \
-        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
-        const TInt64 i = T + AT(0).a;                                   \
-        S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
-        const TInt32 b = AT(2).a;                                       \
-        S[T + 2] = b;                                                   \
-        const TInt32 a = S[i];                                          \
-        (void)a;                                                        \
-        S[i] = (result);                                                \
-        NEXT_SAME(8);                                                   \
+        // PUSH_SLOTADDR8 x, the push of the operand b, then the update of slot x.
+#define UPDATE_SLOT(operand, length, result)                        \
+    if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
+    const TInt64 i = T + AT(0).a;                                   \
+    S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
+    const TInt32 b = (operand);                                     \
+    S[T + 2] = b;                                                   \
+    const TInt32 a = S[i];                                          \
+    (void)a;                                                        \
+    S[i] = (result);                                                \
+    NEXT_SAME(length)
+#define MCB_UPDATE_HANDLERS(op, result)             \
+    SPECIAL(UpdateSlotBySlot_##op) {                \
+        UPDATE_SLOT(S[T + 1 + AT(2).a], 5, result); \
+    }                                               \
+    SPECIAL(UpdateSlotByImmediate_##op) {           \
+        UPDATE_SLOT(AT(2).a, 8, result);            \
     }
         MCB_FUSED_UPDATES(MCB_UPDATE_HANDLERS)
 #undef MCB_UPDATE_HANDLERS
@@ -1386,6 +1377,10 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #undef NEXT
 #undef NEXT_SAME
 #undef BRANCH_AT
+#undef SLOT_IMMEDIATE_OPERANDS
+#undef SLOT_SLOT_OPERANDS
+#undef UPDATE_SLOT
+#undef STEP_SLOT
 #undef BINARY
 #undef INTO_WORD
 #undef INTO_BYTE

@@ -1,12 +1,7 @@
--- Recursive fib(27), as BM_RecursiveFib. Prints the best of 5 runs in ms (CPU time).
+-- Recursive fib(27), as BM_RecursiveFib.
+local measure = dofile((arg[0]:match("^(.*[/\\])") or "") .. "measure.lua")
 local function fib(n)
   if n < 2 then return n end
   return fib(n - 1) + fib(n - 2)
 end
-local best = math.huge
-for _ = 1, 5 do
-  local t = os.clock()
-  assert(fib(27) == 196418)
-  best = math.min(best, os.clock() - t)
-end
-print(string.format("fib %.2f", best * 1000))
+measure("fib", function() return fib(27) == 196418 end)

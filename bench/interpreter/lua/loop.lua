@@ -1,4 +1,5 @@
 -- A counted loop of 10 M rounds that adds into a local, as BM_CountedLoop.
+local measure = dofile((arg[0]:match("^(.*[/\\])") or "") .. "measure.lua")
 local function loop(n)
   local sum, i = 0, n
   while i ~= 0 do
@@ -7,10 +8,4 @@ local function loop(n)
   end
   return sum
 end
-local best = math.huge
-for _ = 1, 5 do
-  local t = os.clock()
-  assert(loop(10000000) == 50000005000000)
-  best = math.min(best, os.clock() - t)
-end
-print(string.format("loop %.2f", best * 1000))
+measure("loop", function() return loop(10000000) == 50000005000000 end)

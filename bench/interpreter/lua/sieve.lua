@@ -1,5 +1,6 @@
 -- Counts the primes below 1000000 with a sieve over an array of flags, as
 -- BM_Sieve (whose word block comes zeroed: the flags are set to 0 first here).
+local measure = dofile((arg[0]:match("^(.*[/\\])") or "") .. "measure.lua")
 local function sieve(n)
   local flags = {}
   for i = 0, n - 1 do flags[i] = 0 end
@@ -12,10 +13,4 @@ local function sieve(n)
   end
   return count
 end
-local best = math.huge
-for _ = 1, 5 do
-  local t = os.clock()
-  assert(sieve(1000000) == 78498)
-  best = math.min(best, os.clock() - t)
-end
-print(string.format("sieve %.2f", best * 1000))
+measure("sieve", function() return sieve(1000000) == 78498 end)

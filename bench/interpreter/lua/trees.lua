@@ -1,4 +1,5 @@
 -- Builds a complete binary tree of depth 16 and counts its nodes, as BM_BinaryTrees.
+local measure = dofile((arg[0]:match("^(.*[/\\])") or "") .. "measure.lua")
 local function bottomUp(depth)
   if depth == 0 then return {} end
   depth = depth - 1
@@ -8,10 +9,4 @@ local function check(tree)
   if tree[1] then return 1 + check(tree[1]) + check(tree[2]) end
   return 1
 end
-local best = math.huge
-for _ = 1, 5 do
-  local t = os.clock()
-  assert(check(bottomUp(16)) == 131071)
-  best = math.min(best, os.clock() - t)
-end
-print(string.format("trees %.2f", best * 1000))
+measure("trees", function() return check(bottomUp(16)) == 131071 end)
