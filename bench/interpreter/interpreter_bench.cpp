@@ -326,6 +326,22 @@ void BM_NativeCalls(benchmark::State& state) {
     state.counters["calls/s"] = benchmark::Counter(double(calls), benchmark::Counter::kIsRate);
 }
 
+// Loading an image with 1 MB of code into a fresh machine (argument 0), and
+// then running it once (1): the difference is the decoding of the code.
+void BM_LoadAndDecode(benchmark::State& state) {
+    std::string text = "export \"main\" main main\nmethod main\nmain:\n";
+    for (int i = 0; i < 100000; ++i) text += "  PUSH_SLOT8 -1\n  PUSH_I32 1\n  ADD\n  ADJUST8 -1\n";
+    text += "  RETURN 0 1\n";
+    const std::vector<uint8_t> bytes = McbImage::writeImage(McbImage::assemble(text));
+    for (auto _ : state) {
+        BenchMachine vm;
+        const TInt32 image = vm.load(CAppsString("decode"), bytes.data(), TInt32(bytes.size()));
+        if (state.range(0) == 1)
+            vm.invokeMethod(vm.getMethodHandle(CAppsString("main"), image), Vec<int>(), Vec<int>(), 0, false);
+    }
+    state.counters["code bytes"] = double(bytes.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_RecursiveFib)->Arg(27)->Unit(benchmark::kMillisecond);
@@ -333,4 +349,5 @@ BENCHMARK(BM_CountedLoop)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryTrees)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sieve)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeCalls)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -25,6 +25,7 @@
 //
 // Every access through an address held in a word is checked: loads against
 // the committed VM memory, stores against the data region.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -496,22 +497,25 @@ void VirtualMachine::fuse(const std::uintptr_t* handlers) {
     const TUint8* const code = mExecCode.data();
     const TInt32 size = mExecCodeSize;
     DecodedInstruction* const decoded = mDecoded.data();
+    bool startsFusion[256] = {};
+    for (const Fusion& fusion : kFusions) startsFusion[TUint8(fusion.ops[0])] = true;
     for (TInt32 pc = 0; pc < size; ++pc) {
+        if (!startsFusion[TUint8(fusionClass(code[pc]))]) continue;
+        // The instructions from here, as the patterns name them; a conditional
+        // jump fuses only when its target lies in the code.
+        Opcode sequence[4];
+        TInt32 count = 0;
+        for (TInt32 at = pc; count < 4 && at < size; ++count) {
+            sequence[count] = fusionClass(code[at]);
+            const bool branch =
+                decoded[at].handler == handlers[kBranchForward] || decoded[at].handler == handlers[kBranchBackward];
+            if (sequence[count] == Opcode::JZ16 && !branch) break;
+            at += instructionInfo(code[at]).length;
+        }
         for (const Fusion& fusion : kFusions) {
-            TInt32 at = pc;
-            TInt32 k = 0;
-            for (; k < fusion.count && at < size; ++k) {
-                const TUint8 op = code[at];
-                if (fusionClass(op) != fusion.ops[k]) break;
-                if (fusion.ops[k] == Opcode::JZ16 && decoded[at].handler != handlers[kBranchForward] &&
-                    decoded[at].handler != handlers[kBranchBackward])
-                    break;
-                at += instructionInfo(op).length;
-            }
-            if (k == fusion.count) {
-                decoded[pc].handler = handlers[fusion.handler];
-                break;
-            }
+            if (fusion.count > count || !std::equal(fusion.ops, fusion.ops + fusion.count, sequence)) continue;
+            decoded[pc].handler = handlers[fusion.handler];
+            break;
         }
     }
 }
