@@ -86,6 +86,25 @@ done:
     }
 }
 
+// A collection requested before the invocation happens at its first safe
+// point, even when nothing in the run allocates or calls a native.
+TEST(Collection, RequestedCollectionHappensAtTheFirstSafePoint) {
+    TestMachine vm;
+    vm.loadImage(mainImage(R"(
+  PUSH_I32 1
+back:
+  JZ16 done
+  PUSH_I32 0
+  JMP16 back
+done:)"));
+    const TInt32 garbage = vm.heap().allocateWords(2, GC_CODE_WORDS);
+    vm.invoke("main");
+    EXPECT_TRUE(vm.isLive(garbage));
+    vm.requestCollection();
+    vm.invoke("main");
+    EXPECT_FALSE(vm.isLive(garbage));
+}
+
 TEST(Collection, LongInvocationThatAllocatesStaysWithinItsMemoryBudget) {
     TestMachine vm;
     vm.loadImage(imageFile("gc"));

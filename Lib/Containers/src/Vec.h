@@ -143,6 +143,11 @@ public:
         for (TInt32 i = mSize - count; i < mSize; ++i) mData[i] = T();
         mSize -= count;
     }
+    // Removes the last element (code 6 when there is none).
+    void removeLast() {
+        if (mSize == 0) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
+        mData[--mSize] = T();
+    }
     // Sets the size; new elements are value-initialised.
     void resize(TInt32 n) {
         if (n < 0) ErrorHandling::throwError(ErrorHandling::InvalidArgument);

@@ -10,6 +10,7 @@
 // region of the VM memory, because bytecode stores and dereferences slot
 // addresses. The native-call operations are left to the machine that binds
 // the natives (the client machine).
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -186,7 +187,22 @@ private:
     class ImageLoad;  // one run of the loader (VirtualMachineLoader.cpp)
     class StackScan;  // the collector's view of the stack (VirtualMachineGc.cpp)
 
+    // One entry per byte of the execution code: the position decoded as if an
+    // instruction started there, so that a jump to any index finds its entry.
+    // `handler` selects the interpreter's handler (a label address where the
+    // compiler supports them); `a` and `b` are the operands, decoded.
+    struct DecodedInstruction {
+        std::uintptr_t handler;
+        TInt32 a;
+        TInt32 b;
+    };
+
     void refreshCode();
+    // Rebuilds the decoded code and the call frame sizes when loading has
+    // changed the code or the method table (VirtualMachineRun.cpp).
+    void refreshDecoded(const std::uintptr_t* handlers);
+    // Gives the first instruction of every fusable sequence the fused handler.
+    void fuse(const std::uintptr_t* handlers);
     [[noreturn]] void stackFault(TInt32 top) const;
     void checkTop(TInt64 top) const {
         if (top < -1 || top >= kStackWords) stackFault(TInt32(top < -1 ? -2 : kStackWords));
@@ -228,6 +244,18 @@ private:
     // past it; refreshed when loading adds code.
     Vec<TUint8> mExecCode;
     TInt32 mExecCodeSize = -1;
+
+    // The interpreter's view of the code (see refreshDecoded()).
+    Vec<DecodedInstruction> mDecoded;
+    TInt32 mDecodedCodeSize = -1;
+    // Parameter plus result words of every method: a call's frame base lies
+    // that far below its return address slot.
+    Vec<int> mCallFrameWords;
+    TInt32 mCallFrameMethods = -1;
+    // Superinstructions on; tests turn them off to compare runs with and
+    // without them.
+    bool mFusion = true;
+    friend class InterpreterFusionSwitch;
 
     Vec<int> mMethodStack;
     Vec<int> mFrameStack;

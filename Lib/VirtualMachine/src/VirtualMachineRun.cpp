@@ -1,17 +1,31 @@
-// The interpreter: one handler per instruction of the instruction table,
-// dispatched through a table of label addresses where the compiler supports it
-// (a switch otherwise).
+// The interpreter. The code is decoded once into a side array with one entry
+// per code byte (refreshDecoded()): the handler to run and the operands,
+// already sign-extended, scaled or turned into absolute code indices. Dispatch
+// jumps straight to the entry's handler (direct threading through label
+// addresses where the compiler supports them, a switch otherwise). Because
+// every byte has its own entry, a jump to any code index behaves as on the raw
+// code, and the program counter that natives, return addresses and errors see
+// is still the index into the code array.
 //
-// The program counter and the stack top live in locals while the loop runs;
-// they are written back to the machine state before anything that reads it
-// (natives, allocation, collection) and, by the handler at the end, whenever
-// an error leaves the loop. Every handler starts with the stack top inside the
-// operand stack; handlers that move it by an operand amount check the new
-// value before they touch a slot, and the dispatch after a handler that moves
-// it by a fixed amount checks it there.
+// Some idioms are fused into one handler (superinstructions): the entry of the
+// idiom's first instruction gets the fused handler, the entries of the others
+// keep their own. A fused handler first checks that the idiom cannot fail on
+// the way; where it could, it runs the first instruction's own handler
+// instead, so that every error is raised by the instruction that raises it
+// on the raw code.
+//
+// The program counter (as the address of its entry), the stack top, the data
+// region's bounds and the safe-point countdown live in locals while the loop
+// runs; they are written back before anything that reads them (natives,
+// allocation, collection) and, by the handler at the end, whenever an error
+// leaves the loop. Every handler starts with the stack top inside the operand
+// stack; handlers that move it by an operand amount check the new value before
+// they touch a slot, and the dispatch after a handler that moves it by a fixed
+// amount checks it there.
 //
 // Every access through an address held in a word is checked: loads against
 // the committed VM memory, stores against the data region.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -21,12 +35,29 @@
 #include "OVector.h"
 #include "VirtualMachine.h"
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(MCB_NO_COMPUTED_GOTO)
 #define MCB_COMPUTED_GOTO 1
-#define MCB_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #else
 #define MCB_COMPUTED_GOTO 0
+#endif
+// GCC's global common subexpression elimination hoists loads and address
+// computations across the handlers of a computed-goto loop, which costs
+// registers and adds spills to every handler; its manual advises turning it
+// off for such loops (measured: 3 % fewer instructions and up to 10 % less
+// time on recursive calls).
+#if defined(__GNUC__) && !defined(__clang__)
+#define MCB_DISPATCH_LOOP __attribute__((optimize("no-gcse")))
+#else
+#define MCB_DISPATCH_LOOP
+#endif
+#if defined(__GNUC__)
+#define MCB_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define MCB_LIKELY(x) __builtin_expect(!!(x), 1)
+#define MCB_COLD __attribute__((noinline, cold))
+#else
 #define MCB_UNLIKELY(x) (x)
+#define MCB_LIKELY(x) (x)
+#define MCB_COLD
 #endif
 
 namespace {
@@ -48,33 +79,69 @@ inline TInt32 readS8(const TUint8* p) {
     return TInt8(p[0]);
 }
 
+// The target of the jump at `pc`: its last byte plus the offset.
+TInt64 jumpTarget(const TUint8* code, TInt64 pc) {
+    const TUint8 op = code[pc];
+    if (op == TUint8(Opcode::JZ16) || op == TUint8(Opcode::JMP16)) return pc + 2 + readI16(code + pc + 1);
+    return pc + 4 + readI32(code + pc + 1);
+}
+
 // ---- Memory behind words.
 
-[[noreturn]] __attribute__((noinline, cold)) void accessFault(VmWord address, TUint32 bytes, bool write) {
+[[noreturn]] MCB_COLD void accessFault(VmWord address, TUint32 bytes, bool write) {
     if (address == 0) ErrorHandling::throwError(ErrorHandling::NullPointer, "NULL pointer");
     VmMemory::refuse(address, bytes, write);
 }
 
+// The checked accesses against the current layout: what the fast checks below
+// leave over (the native region, memory committed since).
 template <typename T>
-inline T loadAt(VmWord address) {
-    if (MCB_UNLIKELY(!VmMemory::isReadable(address, sizeof(T)))) accessFault(address, sizeof(T), false);
+MCB_COLD T loadChecked(VmWord address) {
+    if (!VmMemory::isReadable(address, sizeof(T))) accessFault(address, sizeof(T), false);
     T value;
     std::memcpy(&value, VmMemory::toPointer(address), sizeof(T));
     return value;
 }
 
 template <typename T>
-inline void storeAt(VmWord address, T value) {
-    if (MCB_UNLIKELY(!VmMemory::isWritable(address, sizeof(T)))) accessFault(address, sizeof(T), true);
+MCB_COLD void storeChecked(VmWord address, T value) {
+    if (!VmMemory::isWritable(address, sizeof(T))) accessFault(address, sizeof(T), true);
     std::memcpy(VmMemory::toPointer(address), &value, sizeof(T));
 }
 
-inline TInt32 loadWord(TInt32 address) {
-    return loadAt<TInt32>(VmWord(address));
-}
-inline void storeWord(TInt32 address, TInt32 value) {
-    storeAt<TInt32>(VmWord(address), value);
-}
+// The data region as far as it was committed when last refreshed. The
+// committed end only grows, so an address inside the window is inside the
+// data region; one unsigned compare decides, and everything else goes
+// through the full checks.
+class DataWindow {
+public:
+    void refresh() {
+        mBase = VmMemory::layout.base;
+        mStart = VmMemory::layout.dataStart;
+        mSpan = VmMemory::layout.dataCommitted.load(std::memory_order_relaxed) - mStart;
+        // The operand stack lies in the region, so it is never this small.
+        MCB_ASSERT(mSpan >= 16);
+    }
+    template <typename T>
+    T load(TInt32 address) const {
+        const VmWord a = VmWord(address);
+        if (MCB_UNLIKELY(TUint64(a) - mStart > mSpan - sizeof(T))) return loadChecked<T>(a);
+        T value;
+        std::memcpy(&value, mBase + a, sizeof(T));
+        return value;
+    }
+    template <typename T>
+    void store(TInt32 address, T value) const {
+        const VmWord a = VmWord(address);
+        if (MCB_UNLIKELY(TUint64(a) - mStart > mSpan - sizeof(T))) return storeChecked<T>(a, value);
+        std::memcpy(mBase + a, &value, sizeof(T));
+    }
+
+private:
+    char* mBase = nullptr;
+    TUint64 mStart = 0;
+    TUint64 mSpan = 0;
+};
 
 // Checks a block of `words` words at `address` for reading or writing.
 void checkBlock(TInt32 address, TInt32 words, bool write) {
@@ -85,7 +152,7 @@ void checkBlock(TInt32 address, TInt32 words, bool write) {
     if (!ok) accessFault(a, bytes > UINT32_MAX ? UINT32_MAX : TUint32(bytes), write);
 }
 
-[[noreturn]] __attribute__((noinline, cold)) void negativeCount(TInt32 n) {
+[[noreturn]] MCB_COLD void negativeCount(TInt32 n) {
     OString detail("negative word count: ");
     detail.append(OString::fromInt(n));
     ErrorHandling::throwError(ErrorHandling::Runtime, detail);
@@ -95,8 +162,12 @@ inline void checkCount(TInt32 n) {
     if (MCB_UNLIKELY(n < 0)) negativeCount(n);
 }
 
-[[noreturn]] __attribute__((noinline, cold)) void divisionByZero() {
+[[noreturn]] MCB_COLD void divisionByZero() {
     ErrorHandling::throwError(ErrorHandling::DivisionByZero, "Division by zero.");
+}
+
+[[noreturn]] MCB_COLD void slotOutsideStack() {
+    ErrorHandling::throwError(ErrorHandling::Runtime, "slot outside the operand stack");
 }
 
 // ---- Arithmetic with the machine's rules.
@@ -207,7 +278,7 @@ void checkAllocationType(TInt32 type) {
         ErrorHandling::throwError(ErrorHandling::Runtime, "Invalid mem alloc gc code");
 }
 
-[[noreturn]] void invalidOpcode(TInt8 opcode) {
+[[noreturn]] MCB_COLD void invalidOpcode(TInt8 opcode) {
     OString detail("Internal error: invalid opcode ");
     detail.append(OString::fromInt(opcode));
     ErrorHandling::throwError(ErrorHandling::Runtime, detail);
@@ -218,71 +289,365 @@ void checkAllocationType(TInt32 type) {
 constexpr TInt64 kStringBytes = 64;
 constexpr TInt64 kArrayBytes = 96;
 
+// ---- Superinstructions: operations that fuse with the pushes of their
+// operands, as X(opcode, result from a and b).
+// clang-format off
+#define MCB_FUSED_ARITHMETIC(X) \
+    X(ADD, wrapAdd(a, b))       \
+    X(SUB, wrapSub(a, b))       \
+    X(MUL, wrapMul(a, b))       \
+    X(AND, (a & b))             \
+    X(OR, (a | b))
+#define MCB_FUSED_COMPARISONS(X) \
+    X(EQ, truth(a == b))         \
+    X(NE, truth(a != b))         \
+    X(LT, truth(a < b))          \
+    X(LE, truth(a <= b))         \
+    X(GT, truth(a > b))          \
+    X(GE, truth(a >= b))
+// Word updates through a slot address: the slot's word a becomes the result.
+#define MCB_FUSED_UPDATES(X)   \
+    X(STORE_W, b)              \
+    X(ADD_TO_W, wrapAdd(a, b)) \
+    X(SUB_FROM_W, wrapSub(a, b))
+
+// ---- Handlers. The opcodes' own handlers have the opcode's number; these
+// follow them.
+enum SpecialHandler : TInt32 {
+    kJumpForward = 256,  // JMP16/JMP32 to a valid later index
+    kJumpBackward,       // ... to a valid index at or before the jump: a safe point
+    kBranchForward,      // JZ16/JZ32, likewise
+    kBranchBackward,
+    kPushZero,           // ADJUST8/ADJUST32 by 1
+    kDropOne,            // ... by -1
+    kCallKnown,          // CALL of a method in the table to an index in the code
+    kSlotBranch,         // PUSH_SLOT8 x; JZ
+    kSlotIncrement,      // PUSH_SLOTADDR8 x; INC_W
+    kSlotDecrement,      // PUSH_SLOTADDR8 x; DEC_W
+    // PUSH_SLOT8 x; PUSH_I32 k / PUSH_SLOT8 y; op
+#define MCB_OPERATION_IDS(op, result) kSlotImmediate_##op, kSlotSlot_##op,
+    MCB_FUSED_ARITHMETIC(MCB_OPERATION_IDS)
+    MCB_FUSED_COMPARISONS(MCB_OPERATION_IDS)
+#undef MCB_OPERATION_IDS
+    // a comparison, the same after the pushes above; then JZ
+#define MCB_BRANCH_IDS(op, result) kCompareBranch_##op, kSlotImmediateBranch_##op, kSlotSlotBranch_##op,
+    MCB_FUSED_COMPARISONS(MCB_BRANCH_IDS)
+#undef MCB_BRANCH_IDS
+    // PUSH_SLOTADDR8 x; PUSH_SLOT8 y / PUSH_I32 k; op
+#define MCB_UPDATE_IDS(op, result) kUpdateSlotBySlot_##op, kUpdateSlotByImmediate_##op,
+    MCB_FUSED_UPDATES(MCB_UPDATE_IDS)
+#undef MCB_UPDATE_IDS
+    kHandlerCount
+};
+
+using Handlers = std::uintptr_t[kHandlerCount];
+
+// The instruction sequences that fuse, longest first. JZ16 stands for both
+// conditional jumps (whose target must lie in the code), STORE_W for both
+// word stores.
+struct Fusion {
+    TInt32 handler;
+    TInt32 count;
+    Opcode ops[4];
+};
+constexpr Fusion kFusions[] = {
+#define MCB_BRANCH_FUSIONS(op, result)                                                                \
+    {kSlotImmediateBranch_##op, 4, {Opcode::PUSH_SLOT8, Opcode::PUSH_I32, Opcode::op, Opcode::JZ16}}, \
+    {kSlotSlotBranch_##op, 4, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op, Opcode::JZ16}},
+    MCB_FUSED_COMPARISONS(MCB_BRANCH_FUSIONS)
+#undef MCB_BRANCH_FUSIONS
+#define MCB_OPERATION_FUSIONS(op, result)                                         \
+    {kSlotImmediate_##op, 3, {Opcode::PUSH_SLOT8, Opcode::PUSH_I32, Opcode::op}}, \
+    {kSlotSlot_##op, 3, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op}},
+    MCB_FUSED_ARITHMETIC(MCB_OPERATION_FUSIONS)
+    MCB_FUSED_COMPARISONS(MCB_OPERATION_FUSIONS)
+#undef MCB_OPERATION_FUSIONS
+#define MCB_UPDATE_FUSIONS(op, result)                                                     \
+    {kUpdateSlotBySlot_##op, 3, {Opcode::PUSH_SLOTADDR8, Opcode::PUSH_SLOT8, Opcode::op}}, \
+    {kUpdateSlotByImmediate_##op, 3, {Opcode::PUSH_SLOTADDR8, Opcode::PUSH_I32, Opcode::op}},
+    MCB_FUSED_UPDATES(MCB_UPDATE_FUSIONS)
+#undef MCB_UPDATE_FUSIONS
+#define MCB_COMPARE_FUSIONS(op, result) {kCompareBranch_##op, 2, {Opcode::op, Opcode::JZ16}},
+    MCB_FUSED_COMPARISONS(MCB_COMPARE_FUSIONS)
+#undef MCB_COMPARE_FUSIONS
+    {kSlotBranch, 2, {Opcode::PUSH_SLOT8, Opcode::JZ16}},
+    {kSlotIncrement, 2, {Opcode::PUSH_SLOTADDR8, Opcode::INC_W}},
+    {kSlotDecrement, 2, {Opcode::PUSH_SLOTADDR8, Opcode::DEC_W}},
+};
+// clang-format on
+
+// The opcode as the fusion patterns name it.
+Opcode fusionClass(TUint8 op) {
+    switch (Opcode(op)) {
+        case Opcode::JZ32:
+            return Opcode::JZ16;
+        case Opcode::STORE_W2:
+            return Opcode::STORE_W;
+        default:
+            return Opcode(op);
+    }
+}
+
 }  // namespace
 
-void VirtualMachine::run() {
+void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers) {
     refreshCode();
-    const TUint8* code = mExecCode.data();
-    TInt32* const S = mState.stack;
-    TInt32 pc = mState.programCounter;
-    TInt32 T = mState.stackTop;
-    if (pc < 0) return;
-    checkCodeAddress(pc, "program counter");
-    checkTop(T);
-    TInt32 n = 0, length = 0;  // count operand and length of the two-width instructions
+    if (mCallFrameMethods != mMethods.size()) {
+        mCallFrameMethods = -1;
+        mCallFrameWords.resize(mMethods.size());
+        for (TInt32 m = 0; m < mMethods.size(); ++m)
+            mCallFrameWords[m] = wrapAdd(mMethods[m].parameterWords, mMethods[m].resultWords);
+        mCallFrameMethods = mMethods.size();
+    }
+    if (mDecodedCodeSize == mExecCodeSize) return;
 
-#define SAVE() (mState.programCounter = pc, mState.stackTop = T)
-#define RESTORE() (pc = mState.programCounter, T = mState.stackTop)
+    mDecodedCodeSize = -1;
+    const TUint8* const code = mExecCode.data();
+    const TInt32 size = mExecCodeSize;
+    const TInt32 total = mExecCode.size();  // the code and its tail of invalid opcodes
+    mDecoded.resize(total);
+    DecodedInstruction* const decoded = mDecoded.data();
+    for (TInt32 pc = 0; pc < total; ++pc) {
+        const TUint8 op = code[pc];
+        DecodedInstruction& d = decoded[pc];
+        d = DecodedInstruction{handlers[op], 0, 0};
+        const InstructionInfo& info = instructionInfo(op);
+        if (!info.isDefined() || pc >= size) continue;  // the tail never decodes operands
+        // The operands as read: signed except the heap type of NEW.
+        TInt32 values[kMaxOperands] = {};
+        for (TInt32 k = 0; k < info.operandCount; ++k) {
+            const TUint8* p = code + pc + operandOffset(info, k);
+            switch (info.operands[k]) {
+                case OperandKind::U8:
+                    values[k] = p[0];
+                    break;
+                case OperandKind::Jump16:
+                    values[k] = readI16(p);
+                    break;
+                default:
+                    values[k] = operandSize(info.operands[k]) == 1 ? readS8(p) : readI32(p);
+                    break;
+            }
+        }
+        d.a = values[0];
+        d.b = values[1];
+        switch (Opcode(op)) {
+            case Opcode::PUSH_SLOT8:
+            case Opcode::PUSH_DEREF1:
+            case Opcode::PUSH_DEREF2:
+            case Opcode::PUSH_DEREF3:
+            case Opcode::PUSH_SLOTADDR8:
+                d.a += 1;  // slot T + 1 + d
+                break;
+            case Opcode::FIELD_ADDR8:
+            case Opcode::FIELD_ADDR32:
+                d.a = wrapMul(4, d.a);
+                d.b = info.length;
+                break;
+            case Opcode::ADJUST8:
+            case Opcode::ADJUST32:
+                d.b = info.length;
+                if (d.a == 1) d.handler = handlers[kPushZero];
+                if (d.a == -1) d.handler = handlers[kDropOne];
+                break;
+            case Opcode::MAKE_ARRAY8:
+            case Opcode::MAKE_ARRAY32:
+            case Opcode::ZERO_WORDS8:
+            case Opcode::ZERO_WORDS32:
+            case Opcode::COPY_WORDS8:
+            case Opcode::COPY_WORDS32:
+            case Opcode::LOAD_WORDS8:
+            case Opcode::LOAD_WORDS32:
+            case Opcode::STORE_WORDS8:
+            case Opcode::STORE_WORDS32:
+                d.b = info.length;
+                break;
+            case Opcode::JZ16:
+            case Opcode::JZ32:
+            case Opcode::JMP16:
+            case Opcode::JMP32: {
+                // A target outside the code keeps the opcode's own handler,
+                // which raises the error when the jump is taken.
+                const TInt64 target = jumpTarget(code, pc);
+                d.b = info.length;
+                if (target < 0 || target >= size) break;
+                const bool branch = op == TUint8(Opcode::JZ16) || op == TUint8(Opcode::JZ32);
+                const bool backward = target <= pc;
+                d.a = TInt32(target);
+                d.handler = handlers[branch ? (backward ? kBranchBackward : kBranchForward)
+                                            : (backward ? kJumpBackward : kJumpForward)];
+                break;
+            }
+            case Opcode::CALL:
+                // Both stay valid: loading only adds code and methods.
+                if (d.a >= 0 && d.a < size && d.b >= 0 && d.b < mCallFrameMethods) d.handler = handlers[kCallKnown];
+                break;
+            case Opcode::TRY:
+                d.b = wrapAdd(pc + 8, d.b);  // the handler's code index, less one
+                break;
+            default:
+                break;
+        }
+    }
+    if (mFusion) fuse(handlers);
+    mDecodedCodeSize = size;
+}
+
+void VirtualMachine::fuse(const std::uintptr_t* handlers) {
+    const TUint8* const code = mExecCode.data();
+    const TInt32 size = mExecCodeSize;
+    DecodedInstruction* const decoded = mDecoded.data();
+    bool startsFusion[256] = {};
+    for (const Fusion& fusion : kFusions) startsFusion[TUint8(fusion.ops[0])] = true;
+    for (TInt32 pc = 0; pc < size; ++pc) {
+        if (!startsFusion[TUint8(fusionClass(code[pc]))]) continue;
+        // The instructions from here, as the patterns name them; a conditional
+        // jump fuses only when its target lies in the code.
+        Opcode sequence[4];
+        TInt32 count = 0;
+        for (TInt32 at = pc; count < 4 && at < size; ++count) {
+            sequence[count] = fusionClass(code[at]);
+            const bool branch =
+                decoded[at].handler == handlers[kBranchForward] || decoded[at].handler == handlers[kBranchBackward];
+            if (sequence[count] == Opcode::JZ16 && !branch) break;
+            at += instructionInfo(code[at]).length;
+        }
+        for (const Fusion& fusion : kFusions) {
+            if (fusion.count > count || !std::equal(fusion.ops, fusion.ops + fusion.count, sequence)) continue;
+            decoded[pc].handler = handlers[fusion.handler];
+            break;
+        }
+    }
+}
+
+MCB_DISPATCH_LOOP void VirtualMachine::run() {
+    using Entry = DecodedInstruction;
+    Handlers handlers;
+#if MCB_COMPUTED_GOTO
+    for (std::uintptr_t& h : handlers) h = reinterpret_cast<std::uintptr_t>(&&op_invalid);
+#define MCB_HANDLER_ENTRY(op, name, length, a, b, c) handlers[op] = reinterpret_cast<std::uintptr_t>(&&op_##name);
+    MCB_INSTRUCTIONS(MCB_HANDLER_ENTRY)
+#undef MCB_HANDLER_ENTRY
+#define MCB_SPECIAL_ENTRY(name) handlers[k##name] = reinterpret_cast<std::uintptr_t>(&&special_##name)
+    MCB_SPECIAL_ENTRY(JumpForward);
+    MCB_SPECIAL_ENTRY(JumpBackward);
+    MCB_SPECIAL_ENTRY(BranchForward);
+    MCB_SPECIAL_ENTRY(BranchBackward);
+    MCB_SPECIAL_ENTRY(PushZero);
+    MCB_SPECIAL_ENTRY(DropOne);
+    MCB_SPECIAL_ENTRY(CallKnown);
+    MCB_SPECIAL_ENTRY(SlotBranch);
+    MCB_SPECIAL_ENTRY(SlotIncrement);
+    MCB_SPECIAL_ENTRY(SlotDecrement);
+#define MCB_OPERATION_ENTRIES(op, result)  \
+    MCB_SPECIAL_ENTRY(SlotImmediate_##op); \
+    MCB_SPECIAL_ENTRY(SlotSlot_##op);
+    MCB_FUSED_ARITHMETIC(MCB_OPERATION_ENTRIES)
+    MCB_FUSED_COMPARISONS(MCB_OPERATION_ENTRIES)
+#undef MCB_OPERATION_ENTRIES
+#define MCB_BRANCH_ENTRIES(op, result)           \
+    MCB_SPECIAL_ENTRY(CompareBranch_##op);       \
+    MCB_SPECIAL_ENTRY(SlotImmediateBranch_##op); \
+    MCB_SPECIAL_ENTRY(SlotSlotBranch_##op);
+    MCB_FUSED_COMPARISONS(MCB_BRANCH_ENTRIES)
+#undef MCB_BRANCH_ENTRIES
+#define MCB_UPDATE_ENTRIES(op, result)        \
+    MCB_SPECIAL_ENTRY(UpdateSlotBySlot_##op); \
+    MCB_SPECIAL_ENTRY(UpdateSlotByImmediate_##op);
+    MCB_FUSED_UPDATES(MCB_UPDATE_ENTRIES)
+#undef MCB_UPDATE_ENTRIES
+#undef MCB_SPECIAL_ENTRY
+#else
+    for (TInt32 i = 0; i < kHandlerCount; ++i) handlers[i] = std::uintptr_t(i);
+#endif
+    refreshDecoded(handlers);
+
+    TInt32* const S = mState.stack;
+    TInt64 T = mState.stackTop;
+    if (mState.programCounter < 0) return;
+    checkCodeAddress(mState.programCounter, "program counter");
+    checkTop(T);
+
+    // The current entry, kept as an integer so that a program counter outside
+    // the code (left by a native) still has a value until it is checked.
+    std::uintptr_t base = reinterpret_cast<std::uintptr_t>(mDecoded.data());
+    std::uintptr_t ip = base + sizeof(Entry) * std::uintptr_t(mState.programCounter);
+    TInt64 codeSize = mExecCodeSize;
+    const int* frameWords = mCallFrameWords.data();
+    TInt32 methodCount = mCallFrameMethods;
+    const VmWord stackWord = mStackWord;
+    DataWindow memory;
+    memory.refresh();
+    // Safe points left before the next one does the full check (at once when
+    // a collection is due); the steps actually left are
+    // mStepsLeft - (issued - credit).
+    TInt64 issued = collectionDue() ? 0 : mStepsLeft;
+    TInt64 credit = issued;
+
+#define AT(k) (reinterpret_cast<const Entry*>(ip)[k])
+    static_assert(sizeof(Entry) == 16, "PC() divides by shifting");
+#define PC() TInt32(TInt64(ip - base) >> 4)
+#define GO(pc) (ip = base + sizeof(Entry) * std::uintptr_t(TInt64(pc)))
+#define SAVE() (mState.programCounter = PC(), mState.stackTop = TInt32(T))
 #define PUSH(v) (S[++T] = (v))
+    // Settles the step count and makes the next safe point do the full check:
+    // before anything that may make a collection due or read the count.
+#define SETTLE_STEPS() (mStepsLeft -= issued - credit, issued = credit = 0)
+#define SAFE_POINT()                      \
+    do {                                  \
+        if (MCB_UNLIKELY(--credit < 0)) { \
+            SAVE();                       \
+            SETTLE_STEPS();               \
+            safePoint();                  \
+            issued = credit = mStepsLeft; \
+            memory.refresh();             \
+        }                                 \
+    } while (0)
+    // After allocation or a native: the data region may have grown, and the
+    // next safe point does the full check only when a collection is due.
+#define HEAP_CHANGED() (memory.refresh(), issued = credit = collectionDue() ? 0 : mStepsLeft)
+    // Counts an allocation of the interpreter for the collection budget.
+#define ALLOCATING(bytes) (SAVE(), SETTLE_STEPS(), mAllocatedBytes += TInt64(bytes) + HeapEntry::kOverhead)
 
 #if MCB_COMPUTED_GOTO
-    void* dispatch[256];
-    for (void*& target : dispatch) target = &&op_invalid;
-#define MCB_DISPATCH_ENTRY(op, name, length, a, b, c) dispatch[op] = &&op_##name;
-    MCB_INSTRUCTIONS(MCB_DISPATCH_ENTRY)
-#undef MCB_DISPATCH_ENTRY
 #define OP(name) op_##name:
-#define DISPATCH() goto* dispatch[code[pc]]
+#define SPECIAL(name) special_##name:
+#define DISPATCH() goto* reinterpret_cast<void*>(AT(0).handler)
 #else
-#define OP(name) case TUint8(Opcode::name):
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wunused-label"
+#endif
+#define OP(name)               \
+    case TInt32(Opcode::name): \
+        op_##name:
+#define SPECIAL(name) case k##name:
 #define DISPATCH() goto next
 #endif
     // After a handler that moved the stack top by a fixed amount.
 #define NEXT(len)                                                                  \
     do {                                                                           \
-        pc += (len);                                                               \
-        if (MCB_UNLIKELY(TUint32(T + 1) > TUint32(kStackWords))) goto stack_fault; \
+        ip += sizeof(Entry) * (len);                                               \
+        if (MCB_UNLIKELY(TUint64(T + 1) > TUint64(kStackWords))) goto stack_fault; \
         DISPATCH();                                                                \
     } while (0)
     // After a handler that left the stack top as it was.
-#define NEXT_SAME(len) \
-    do {               \
-        pc += (len);   \
-        DISPATCH();    \
+#define NEXT_SAME(len)               \
+    do {                             \
+        ip += sizeof(Entry) * (len); \
+        DISPATCH();                  \
     } while (0)
-    // Continues at a code index that a jump computed; backward jumps are safe points.
-#define JUMP_TO(target)                                                            \
-    do {                                                                           \
-        const TInt64 to = (target);                                                \
-        if (MCB_UNLIKELY(TUint64(to) >= TUint64(mExecCodeSize))) {                 \
-            checkCodeAddress(to, "jump target");                                   \
-        }                                                                          \
-        const bool backward = to <= pc;                                            \
-        pc = TInt32(to);                                                           \
-        if (backward) SAFE_POINT();                                                \
-        if (MCB_UNLIKELY(TUint32(T + 1) > TUint32(kStackWords))) goto stack_fault; \
-        DISPATCH();                                                                \
+    // Ends a superinstruction with the conditional jump whose entry is `offset`
+    // entries on: taken when `zero`, a safe point when backward.
+#define BRANCH_AT(offset, zero)                                        \
+    do {                                                               \
+        if (zero) {                                                    \
+            const std::uintptr_t from = ip + sizeof(Entry) * (offset); \
+            GO(AT(offset).a);                                          \
+            if (ip <= from) SAFE_POINT();                              \
+            DISPATCH();                                                \
+        }                                                              \
+        NEXT_SAME((offset) + AT(offset).b);                            \
     } while (0)
-#define SAFE_POINT()                                             \
-    do {                                                         \
-        if (MCB_UNLIKELY(--mStepsLeft < 0 || collectionDue())) { \
-            SAVE();                                              \
-            safePoint();                                         \
-        }                                                        \
-    } while (0)
-    // Counts an allocation of the interpreter for the collection budget.
-#define ALLOCATING(bytes) (SAVE(), mAllocatedBytes += TInt64(bytes) + HeapEntry::kOverhead)
-#define OPERAND(offset) (code + pc + (offset))
 #define BINARY(expression)         \
     do {                           \
         const TInt32 a = S[T - 1]; \
@@ -291,24 +656,24 @@ void VirtualMachine::run() {
         NEXT(1);                   \
     } while (0)
     // Word at S[T-1] combined with S[T]; pops both.
-#define INTO_WORD(expression)               \
-    do {                                    \
-        const TInt32 address = S[T - 1];    \
-        const TInt32 b = S[T];              \
-        const TInt32 a = loadWord(address); \
-        storeWord(address, (expression));   \
-        T -= 2;                             \
-        NEXT(1);                            \
+#define INTO_WORD(expression)                          \
+    do {                                               \
+        const TInt32 address = S[T - 1];               \
+        const TInt32 b = S[T];                         \
+        const TInt32 a = memory.load<TInt32>(address); \
+        memory.store<TInt32>(address, (expression));   \
+        T -= 2;                                        \
+        NEXT(1);                                       \
     } while (0)
     // Byte at S[T-1] combined with S[T]; pops both.
-#define INTO_BYTE(expression)                            \
-    do {                                                 \
-        const VmWord address = VmWord(S[T - 1]);         \
-        const TInt32 b = S[T];                           \
-        const TInt32 a = TInt8(loadAt<TUint8>(address)); \
-        storeAt<TUint8>(address, TUint8(expression));    \
-        T -= 2;                                          \
-        NEXT(1);                                         \
+#define INTO_BYTE(expression)                                 \
+    do {                                                      \
+        const TInt32 address = S[T - 1];                      \
+        const TInt32 b = S[T];                                \
+        const TInt32 a = TInt8(memory.load<TUint8>(address)); \
+        memory.store<TUint8>(address, TUint8(expression));    \
+        T -= 2;                                               \
+        NEXT(1);                                              \
     } while (0)
 
     try {
@@ -316,46 +681,45 @@ void VirtualMachine::run() {
         DISPATCH();
 #else
     next:
-        switch (code[pc]) {
+        switch (TInt32(AT(0).handler)) {
 #endif
 
         OP(NOP) NEXT_SAME(1);
 
         OP(PUSH_SLOT8) {
-            const TInt32 v = S[T + 1 + readS8(OPERAND(1))];
+            const TInt32 v = S[T + AT(0).a];
             PUSH(v);
             NEXT(2);
         }
         OP(PUSH_SLOT32) {
-            const TInt64 i = TInt64(T) + 1 + readI32(OPERAND(1));
-            if (i < 0 || i >= kStackWords)
-                ErrorHandling::throwError(ErrorHandling::Runtime, "slot outside the operand stack");
+            const TInt64 i = T + 1 + AT(0).a;
+            if (i < 0 || i >= kStackWords) slotOutsideStack();
             const TInt32 v = S[i];
             PUSH(v);
             NEXT(5);
         }
         OP(PUSH_DEREF1) {
-            const TInt32 v = loadWord(S[T + 1 + readS8(OPERAND(1))]);
+            const TInt32 v = memory.load<TInt32>(S[T + AT(0).a]);
             PUSH(v);
             NEXT(2);
         }
         OP(PUSH_DEREF2) {
-            const TInt32 v = loadWord(loadWord(S[T + 1 + readS8(OPERAND(1))]));
+            const TInt32 v = memory.load<TInt32>(memory.load<TInt32>(S[T + AT(0).a]));
             PUSH(v);
             NEXT(2);
         }
         OP(PUSH_DEREF3) {
-            const TInt32 v = loadWord(loadWord(loadWord(S[T + 1 + readS8(OPERAND(1))])));
+            const TInt32 v = memory.load<TInt32>(memory.load<TInt32>(memory.load<TInt32>(S[T + AT(0).a])));
             PUSH(v);
             NEXT(2);
         }
         OP(PUSH_SLOTADDR8) {
-            const TInt32 v = TInt32(slotAddress(T + 1 + readS8(OPERAND(1))));
+            const TInt32 v = TInt32(stackWord + 4 * VmWord(T + AT(0).a));
             PUSH(v);
             NEXT(2);
         }
         OP(PUSH_SLOTADDR32) {
-            const TInt32 v = TInt32(slotAddress(wrapAdd(T + 1, readI32(OPERAND(1)))));
+            const TInt32 v = TInt32(stackWord + 4 * VmWord(wrapAdd(TInt32(T) + 1, AT(0).a)));
             PUSH(v);
             NEXT(5);
         }
@@ -365,27 +729,24 @@ void VirtualMachine::run() {
             NEXT(1);
         }
         OP(DEREF) {
-            S[T] = loadWord(S[T]);
+            S[T] = memory.load<TInt32>(S[T]);
             NEXT_SAME(1);
         }
         OP(PUSH_GLOBALS) {
-            const TInt32 v = mGlobalBlocks[readS8(OPERAND(1))];
+            const TInt32 v = mGlobalBlocks[AT(0).a];
             PUSH(v);
             NEXT(2);
         }
-        OP(FIELD_ADDR8) {
-            if (S[T] == 0) accessFault(0, 4, false);
-            S[T] = wrapAdd(S[T], 4 * readS8(OPERAND(1)));
-            NEXT_SAME(2);
-        }
+        OP(FIELD_ADDR8)
         OP(FIELD_ADDR32) {
             if (S[T] == 0) accessFault(0, 4, false);
-            S[T] = wrapAdd(S[T], wrapMul(4, readI32(OPERAND(1))));
-            NEXT_SAME(5);
+            S[T] = wrapAdd(S[T], AT(0).a);
+            NEXT_SAME(AT(0).b);
         }
         OP(BOX_CELL) {
             ALLOCATING(4);
             const TInt32 r = mHeap.allocateWords(1, GC_CODE_POINTER_CELL);
+            HEAP_CHANGED();
             HeapEntry::ofReference(r)->words()[0] = S[T];
             S[T] = r;
             NEXT_SAME(1);
@@ -393,215 +754,302 @@ void VirtualMachine::run() {
         OP(BOX_WORD) {
             ALLOCATING(4);
             const TInt32 r = mHeap.allocateWords(1, GC_CODE_WORDS);
+            HEAP_CHANGED();
             HeapEntry::ofReference(r)->words()[0] = S[T];
             S[T] = r;
             NEXT_SAME(1);
         }
-        OP(MAKE_ARRAY8) {
-            n = readS8(OPERAND(1));
-            length = 2;
-            goto make_array;
-        }
+        OP(MAKE_ARRAY8)
         OP(MAKE_ARRAY32) {
-            n = readI32(OPERAND(1));
-            length = 5;
+            const TInt32 n = AT(0).a;
+            checkCount(n);
+            checkTop(T - n + 1);
+            ALLOCATING(4 * TInt64(n));
+            const TInt32 r = mHeap.allocateWords(n, GC_CODE_WORDS);
+            HEAP_CHANGED();
+            if (n > 0) std::memcpy(HeapEntry::ofReference(r)->words(), S + T - n + 1, size_t(n) * 4);
+            T = T - n + 1;
+            S[T] = r;
+            NEXT(AT(0).b);
         }
-    make_array : {
-        checkCount(n);
-        checkTop(TInt64(T) - n + 1);
-        ALLOCATING(4 * TInt64(n));
-        const TInt32 r = mHeap.allocateWords(n, GC_CODE_WORDS);
-        if (n > 0) std::memcpy(HeapEntry::ofReference(r)->words(), S + T - n + 1, size_t(n) * 4);
-        T = T - n + 1;
-        S[T] = r;
-        NEXT(length);
-    }
-        OP(ADJUST8) {
-            n = readS8(OPERAND(1));
-            length = 2;
-            goto adjust;
-        }
+        OP(ADJUST8)
         OP(ADJUST32) {
-            n = readI32(OPERAND(1));
-            length = 5;
+            const TInt32 n = AT(0).a;
+            checkTop(T + n);
+            // Two words (a long, two locals) are common enough to spare the call.
+            if (n == 2) {
+                S[T + 1] = 0;
+                S[T + 2] = 0;
+            } else if (n > 0) {
+                std::memset(S + T + 1, 0, size_t(n) * 4);
+            }
+            T += n;
+            NEXT_SAME(AT(0).b);
         }
-    adjust : {
-        checkTop(TInt64(T) + n);
-        if (n > 0) std::memset(S + T + 1, 0, size_t(n) * 4);
-        T += n;
-        NEXT_SAME(length);
-    }
-        OP(JZ16) {
-            const bool zero = S[T--] == 0;
-            if (zero) JUMP_TO(TInt64(pc) + 2 + readI16(OPERAND(1)));
-            NEXT(3);
+        SPECIAL(PushZero) {
+            if (MCB_UNLIKELY(T + 1 >= kStackWords)) checkTop(T + 1);
+            S[++T] = 0;
+            NEXT_SAME(AT(0).b);
         }
+        SPECIAL(DropOne) {
+            if (MCB_UNLIKELY(T < 0)) checkTop(T - 1);
+            --T;
+            NEXT_SAME(AT(0).b);
+        }
+        // Jumps whose target lies outside the code: the error when taken.
+        OP(JZ16)
         OP(JZ32) {
             const bool zero = S[T--] == 0;
-            if (zero) JUMP_TO(TInt64(pc) + 4 + readI32(OPERAND(1)));
-            NEXT(5);
+            if (zero) checkCodeAddress(jumpTarget(mExecCode.data(), PC()), "jump target");
+            NEXT(AT(0).b);
         }
-        OP(JMP16) JUMP_TO(TInt64(pc) + 2 + readI16(OPERAND(1)));
-        OP(JMP32) JUMP_TO(TInt64(pc) + 4 + readI32(OPERAND(1)));
+        OP(JMP16)
+        OP(JMP32) {
+            checkCodeAddress(jumpTarget(mExecCode.data(), PC()), "jump target");
+            NEXT_SAME(AT(0).b);
+        }
+        SPECIAL(JumpForward) {
+            GO(AT(0).a);
+            NEXT_SAME(0);
+        }
+        SPECIAL(JumpBackward) {
+            GO(AT(0).a);
+            SAFE_POINT();
+            NEXT_SAME(0);
+        }
+        SPECIAL(BranchForward) {
+            const bool zero = S[T--] == 0;
+            if (zero) {
+                GO(AT(0).a);
+                NEXT(0);
+            }
+            NEXT(AT(0).b);
+        }
+        SPECIAL(BranchBackward) {
+            const bool zero = S[T--] == 0;
+            if (zero) {
+                GO(AT(0).a);
+                SAFE_POINT();
+                NEXT(0);
+            }
+            NEXT(AT(0).b);
+        }
+        // ---- Superinstructions. Each one checks first that none of its
+        // instructions could move the stack top out of the stack (otherwise the
+        // first instruction runs on its own), then does what they do, writing
+        // every slot they write, with the stack slots that the slot addresses
+        // name accessed directly: they lie in the stack's allocation, which is
+        // in the data region.
+        SPECIAL(SlotBranch) {
+            if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOT8;
+            const TInt32 v = S[T + AT(0).a];
+            S[T + 1] = v;
+            BRANCH_AT(2, v == 0);
+        }
+        // PUSH_SLOTADDR8 x; INC_W / DEC_W.
+#define STEP_SLOT(step)                                                 \
+    do {                                                                \
+        if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
+        const TInt64 i = T + AT(0).a;                                   \
+        S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
+        S[i] = wrapAdd(S[i], (step));                                   \
+        NEXT_SAME(3);                                                   \
+    } while (0)
+        SPECIAL(SlotIncrement) STEP_SLOT(1);
+        SPECIAL(SlotDecrement) STEP_SLOT(-1);
+        // The operands a and b of PUSH_SLOT8 x; PUSH_I32 k / PUSH_SLOT8 y, with the
+        // slots those two instructions write.
+#define SLOT_IMMEDIATE_OPERANDS()                               \
+    if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
+    const TInt32 a = S[T + AT(0).a];                            \
+    const TInt32 b = AT(2).a;                                   \
+    S[T + 2] = b
+#define SLOT_SLOT_OPERANDS()                                    \
+    if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
+    const TInt32 a = S[T + AT(0).a];                            \
+    S[T + 1] = a;                                               \
+    const TInt32 b = S[T + 1 + AT(2).a];                        \
+    S[T + 2] = b
+#define MCB_OPERATION_HANDLERS(op, result) \
+    SPECIAL(SlotImmediate_##op) {          \
+        SLOT_IMMEDIATE_OPERANDS();         \
+        S[++T] = (result);                 \
+        NEXT_SAME(8);                      \
+    }                                      \
+    SPECIAL(SlotSlot_##op) {               \
+        SLOT_SLOT_OPERANDS();              \
+        S[++T] = (result);                 \
+        NEXT_SAME(5);                      \
+    }
+        MCB_FUSED_ARITHMETIC(MCB_OPERATION_HANDLERS)
+        MCB_FUSED_COMPARISONS(MCB_OPERATION_HANDLERS)
+#undef MCB_OPERATION_HANDLERS
+#define MCB_BRANCH_HANDLERS(op, result)        \
+    SPECIAL(CompareBranch_##op) {              \
+        if (MCB_UNLIKELY(T < 1)) goto op_##op; \
+        const TInt32 a = S[T - 1];             \
+        const TInt32 b = S[T];                 \
+        const TInt32 c = (result);             \
+        S[T - 1] = c;                          \
+        T -= 2;                                \
+        BRANCH_AT(1, c == 0);                  \
+    }                                          \
+    SPECIAL(SlotImmediateBranch_##op) {        \
+        SLOT_IMMEDIATE_OPERANDS();             \
+        const TInt32 c = (result);             \
+        S[T + 1] = c;                          \
+        BRANCH_AT(8, c == 0);                  \
+    }                                          \
+    SPECIAL(SlotSlotBranch_##op) {             \
+        SLOT_SLOT_OPERANDS();                  \
+        const TInt32 c = (result);             \
+        S[T + 1] = c;                          \
+        BRANCH_AT(5, c == 0);                  \
+    }
+        MCB_FUSED_COMPARISONS(MCB_BRANCH_HANDLERS)
+#undef MCB_BRANCH_HANDLERS
+        // PUSH_SLOTADDR8 x, the push of the operand b, then the update of slot x.
+#define UPDATE_SLOT(operand, length, result)                        \
+    if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
+    const TInt64 i = T + AT(0).a;                                   \
+    S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
+    const TInt32 b = (operand);                                     \
+    S[T + 2] = b;                                                   \
+    const TInt32 a = S[i];                                          \
+    (void)a;                                                        \
+    S[i] = (result);                                                \
+    NEXT_SAME(length)
+#define MCB_UPDATE_HANDLERS(op, result)             \
+    SPECIAL(UpdateSlotBySlot_##op) {                \
+        UPDATE_SLOT(S[T + 1 + AT(2).a], 5, result); \
+    }                                               \
+    SPECIAL(UpdateSlotByImmediate_##op) {           \
+        UPDATE_SLOT(AT(2).a, 8, result);            \
+    }
+        MCB_FUSED_UPDATES(MCB_UPDATE_HANDLERS)
+#undef MCB_UPDATE_HANDLERS
+
         OP(PUSH_I32) {
-            PUSH(readI32(OPERAND(1)));
+            PUSH(AT(0).a);
             NEXT(5);
         }
         OP(PUSH_I64) {
-            PUSH(readI32(OPERAND(1)));
-            PUSH(readI32(OPERAND(5)));
+            PUSH(AT(0).a);
+            PUSH(AT(0).b);
             NEXT(9);
         }
         OP(PUSH_STRING) {
-            const OString& text = mStrings[readI32(OPERAND(1))];
+            const OString& text = mStrings[AT(0).a];
             ALLOCATING(kStringBytes);
             PUSH(mHeap.allocateString(text).cell);
+            HEAP_CHANGED();
             NEXT(5);
         }
         OP(STORE_W)
         OP(STORE_W2) {
-            storeWord(S[T - 1], S[T]);
+            memory.store<TInt32>(S[T - 1], S[T]);
             T -= 2;
             NEXT(1);
         }
         OP(SET_CLASS) {
             const TInt32 r = S[T--];
-            storeWord(r, readI32(OPERAND(1)));
+            memory.store<TInt32>(r, AT(0).a);
             NEXT(5);
         }
         OP(CHECK_CAST) {
-            if (!isSubclass(loadWord(S[T]), readI32(OPERAND(1)), mClassParents))
+            if (!isSubclass(memory.load<TInt32>(S[T]), AT(0).a, mClassParents))
                 ErrorHandling::throwError(ErrorHandling::DynamicCast);
             NEXT_SAME(5);
         }
         OP(INSTANCE_OF) {
-            S[T] = truth(isSubclass(loadWord(S[T]), readI32(OPERAND(1)), mClassParents));
+            S[T] = truth(isSubclass(memory.load<TInt32>(S[T]), AT(0).a, mClassParents));
             NEXT_SAME(5);
         }
-        OP(NATIVE)
-        OP(EXT_NATIVE) {
-            const bool extension = code[pc] == TUint8(Opcode::EXT_NATIVE);
-            const TInt32 group = readS8(OPERAND(1));
-            const TInt32 index = readS8(OPERAND(2));
+        OP(NATIVE) {
             SAVE();
-            if (extension)
-                extensionNativeCall(group, index);
-            else
-                nativeCall(group, index);
-            // A native may load an image (which moves the code) or move the
-            // program counter; the stack top it leaves is checked here.
-            refreshCode();
-            code = mExecCode.data();
-            pc = wrapAdd(mState.programCounter, 3);
-            T = mState.stackTop;
-            checkTop(T);
-            if (pc < 0) {
-                SAVE();
-                return;
-            }
-            checkCodeAddress(pc, "program counter");
-            DISPATCH();
+            SETTLE_STEPS();
+            nativeCall(AT(0).a, AT(0).b);
+            goto after_native;
         }
-        OP(ZERO_WORDS8) {
-            n = readS8(OPERAND(1));
-            length = 2;
-            goto zero_words;
+        OP(EXT_NATIVE) {
+            SAVE();
+            SETTLE_STEPS();
+            extensionNativeCall(AT(0).a, AT(0).b);
+            goto after_native;
         }
+        OP(ZERO_WORDS8)
         OP(ZERO_WORDS32) {
-            n = readI32(OPERAND(1));
-            length = 5;
+            const TInt32 n = AT(0).a;
+            checkCount(n);
+            const TInt32 address = S[T];
+            checkBlock(address, n, true);
+            std::memset(VmMemory::toPointer(VmWord(address)), 0, size_t(n) * 4);
+            --T;
+            NEXT(AT(0).b);
         }
-    zero_words : {
-        checkCount(n);
-        const TInt32 address = S[T];
-        checkBlock(address, n, true);
-        std::memset(VmMemory::toPointer(VmWord(address)), 0, size_t(n) * 4);
-        --T;
-        NEXT(length);
-    }
-        OP(COPY_WORDS8) {
-            n = readS8(OPERAND(1));
-            length = 2;
-            goto copy_words;
-        }
+        OP(COPY_WORDS8)
         OP(COPY_WORDS32) {
-            n = readI32(OPERAND(1));
-            length = 5;
+            const TInt32 n = AT(0).a;
+            checkCount(n);
+            const TInt32 from = S[T];
+            const TInt32 to = S[T - 1];
+            checkBlock(from, n, false);
+            checkBlock(to, n, true);
+            // Word by word upwards, as overlapping copies expect.
+            for (TInt32 i = 0; i < n; ++i)
+                memory.store<TInt32>(wrapAdd(to, 4 * i), memory.load<TInt32>(wrapAdd(from, 4 * i)));
+            --T;
+            NEXT(AT(0).b);
         }
-    copy_words : {
-        checkCount(n);
-        const TInt32 from = S[T];
-        const TInt32 to = S[T - 1];
-        checkBlock(from, n, false);
-        checkBlock(to, n, true);
-        // Word by word upwards, as overlapping copies expect.
-        for (TInt32 i = 0; i < n; ++i) storeWord(to + 4 * i, loadWord(from + 4 * i));
-        --T;
-        NEXT(length);
-    }
-        OP(LOAD_WORDS8) {
-            n = readS8(OPERAND(1));
-            length = 2;
-            goto load_words;
-        }
+        OP(LOAD_WORDS8)
         OP(LOAD_WORDS32) {
-            n = readI32(OPERAND(1));
-            length = 5;
+            const TInt32 n = AT(0).a;
+            checkCount(n);
+            const TInt32 from = S[T];
+            if (from == 0) accessFault(0, 4, false);
+            checkTop(T - 1 + n);
+            checkBlock(from, n, false);
+            if (n > 0) std::memmove(S + T, VmMemory::toPointer(VmWord(from)), size_t(n) * 4);
+            T = T - 1 + n;
+            NEXT_SAME(AT(0).b);
         }
-    load_words : {
-        checkCount(n);
-        const TInt32 from = S[T];
-        if (from == 0) accessFault(0, 4, false);
-        checkTop(TInt64(T) - 1 + n);
-        checkBlock(from, n, false);
-        if (n > 0) std::memmove(S + T, VmMemory::toPointer(VmWord(from)), size_t(n) * 4);
-        T = T - 1 + n;
-        NEXT_SAME(length);
-    }
-        OP(STORE_WORDS8) {
-            n = readS8(OPERAND(1));
-            length = 2;
-            goto store_words;
-        }
+        OP(STORE_WORDS8)
         OP(STORE_WORDS32) {
-            n = readI32(OPERAND(1));
-            length = 5;
+            const TInt32 n = AT(0).a;
+            checkCount(n);
+            checkTop(T - n - 1);
+            const TInt32 to = S[T - n];
+            if (to == 0) accessFault(0, 4, true);
+            checkBlock(to, n, true);
+            if (n > 0) std::memmove(VmMemory::toPointer(VmWord(to)), S + T - n + 1, size_t(n) * 4);
+            T = T - n - 1;
+            NEXT_SAME(AT(0).b);
         }
-    store_words : {
-        checkCount(n);
-        checkTop(TInt64(T) - n - 1);
-        const TInt32 to = S[T - n];
-        if (to == 0) accessFault(0, 4, true);
-        checkBlock(to, n, true);
-        if (n > 0) std::memmove(VmMemory::toPointer(VmWord(to)), S + T - n + 1, size_t(n) * 4);
-        T = T - n - 1;
-        NEXT_SAME(length);
-    }
         OP(SEXT8_N) {
-            n = readS8(OPERAND(1));
-            if (n > 0) checkTop(TInt64(T) - n);
+            const TInt32 n = AT(0).a;
+            if (n > 0) checkTop(T - n);
             for (TInt32 i = 0; i < n; ++i) S[T - i] = TInt8(S[T - i]);
             NEXT_SAME(2);
         }
         OP(STORE_ZERO_W) {
-            storeWord(S[T--], 0);
+            memory.store<TInt32>(S[T--], 0);
             NEXT(1);
         }
         OP(STORE_ZERO_H) {
-            storeAt<TUint16>(VmWord(S[T--]), 0);
+            memory.store<TUint16>(S[T--], 0);
             NEXT(1);
         }
         OP(STORE_ZERO_B) {
-            storeAt<TUint8>(VmWord(S[T--]), 0);
+            memory.store<TUint8>(S[T--], 0);
             NEXT(1);
         }
         OP(STORE_H) {
-            storeAt<TUint16>(VmWord(S[T - 1]), TUint16(S[T]));
+            memory.store<TUint16>(S[T - 1], TUint16(S[T]));
             T -= 2;
             NEXT(1);
         }
         OP(STORE_B) {
-            storeAt<TUint8>(VmWord(S[T - 1]), TUint8(S[T]));
+            memory.store<TUint8>(S[T - 1], TUint8(S[T]));
             T -= 2;
             NEXT(1);
         }
@@ -618,22 +1066,22 @@ void VirtualMachine::run() {
         }
         OP(INC_W) {
             const TInt32 address = S[T--];
-            storeWord(address, wrapAdd(loadWord(address), 1));
+            memory.store<TInt32>(address, wrapAdd(memory.load<TInt32>(address), 1));
             NEXT(1);
         }
         OP(DEC_W) {
             const TInt32 address = S[T--];
-            storeWord(address, wrapSub(loadWord(address), 1));
+            memory.store<TInt32>(address, wrapSub(memory.load<TInt32>(address), 1));
             NEXT(1);
         }
         OP(INC_B) {
-            const VmWord address = VmWord(S[T--]);
-            storeAt<TUint8>(address, TUint8(loadAt<TUint8>(address) + 1));
+            const TInt32 address = S[T--];
+            memory.store<TUint8>(address, TUint8(memory.load<TUint8>(address) + 1));
             NEXT(1);
         }
         OP(DEC_B) {
-            const VmWord address = VmWord(S[T--]);
-            storeAt<TUint8>(address, TUint8(loadAt<TUint8>(address) - 1));
+            const TInt32 address = S[T--];
+            memory.store<TUint8>(address, TUint8(memory.load<TUint8>(address) - 1));
             NEXT(1);
         }
         OP(ADD_TO_W) INTO_WORD(wrapAdd(a, b));
@@ -684,6 +1132,7 @@ void VirtualMachine::run() {
         OP(INT_TO_STRING) {
             ALLOCATING(kStringBytes);
             S[T] = mHeap.allocateString(OString::fromInt(S[T])).cell;
+            HEAP_CHANGED();
             NEXT_SAME(1);
         }
         OP(ZEXT_B) {
@@ -718,24 +1167,25 @@ void VirtualMachine::run() {
             if (cell == 0) accessFault(0, 4, false);
             SAVE();
             mHeap.liveEntry(cell);
-            mHeap.free(loadWord(cell));
+            mHeap.free(memory.load<TInt32>(cell));
             mHeap.free(cell);
             NEXT(1);
         }
         OP(NEW) {
-            const TInt32 type = code[pc + 1];
-            const TInt32 n = readI32(OPERAND(2));
+            const TInt32 type = AT(0).a;
+            const TInt32 n = AT(0).b;
             checkAllocationType(type);
             checkCount(n);
             ALLOCATING(4 * TInt64(n));
             PUSH(mHeap.allocateWords(n, type));
+            HEAP_CHANGED();
             NEXT(6);
         }
         OP(NEW_STORE)
         OP(NEW_STORE_POP) {
-            const TInt32 type = code[pc + 1];
-            const TInt32 n = readI32(OPERAND(2));
-            const TInt32 levels = readS8(OPERAND(6));
+            const TInt32 type = AT(0).a;
+            const TInt32 n = AT(0).b;
+            const TInt32 levels = readS8(mExecCode.data() + PC() + 6);
             checkAllocationType(type);
             checkCount(n);
             const TInt32 address = S[T];
@@ -748,49 +1198,66 @@ void VirtualMachine::run() {
                 HeapEntry::ofReference(cell)->words()[0] = r;
                 r = cell;
             }
-            storeWord(address, r);
-            if (code[pc] == TUint8(Opcode::NEW_STORE_POP)) --T;
+            HEAP_CHANGED();
+            memory.store<TInt32>(address, r);
+            if (mExecCode.data()[PC()] == TUint8(Opcode::NEW_STORE_POP)) --T;
             NEXT(7);
         }
         OP(CALL) {
-            const TInt32 target = readI32(OPERAND(1));
-            const TInt32 method = readI32(OPERAND(5));
-            checkCodeAddress(target, "call target");
-            checkTop(TInt64(T) + 1);
-            S[++T] = pc + 9;
-            enterFrame(method, T);
-            pc = target;
+            const TInt32 target = AT(0).a;
+            const TInt32 method = AT(0).b;
+            if (MCB_UNLIKELY(TUint64(TInt64(target)) >= TUint64(codeSize))) checkCodeAddress(target, "call target");
+            checkTop(T + 1);
+            S[++T] = PC() + 9;
+            if (MCB_LIKELY(method >= 0 && method < methodCount && mMethodStack.size() < kStackWords)) {
+                mMethodStack.append(method);
+                mFrameStack.append(wrapSub(TInt32(T), frameWords[method]));
+            } else {
+                enterFrame(method, TInt32(T));
+            }
+            GO(target);
+            SAFE_POINT();
+            DISPATCH();
+        }
+        SPECIAL(CallKnown) {
+            const TInt32 method = AT(0).b;
+            checkTop(T + 1);
+            S[++T] = PC() + 9;
+            if (MCB_UNLIKELY(mMethodStack.size() >= kStackWords)) enterFrame(method, TInt32(T));
+            mMethodStack.append(method);
+            mFrameStack.append(wrapSub(TInt32(T), frameWords[method]));
+            GO(AT(0).a);
             SAFE_POINT();
             DISPATCH();
         }
         OP(VCALL) {
-            const TInt32 exportIndex = readI32(OPERAND(1));
             const TInt32 classNumber = S[T];
-            const ExportedMethod::MethodEntry* entry = findImplementation(exportIndex, classNumber);
+            const ExportedMethod::MethodEntry* entry = findImplementation(AT(0).a, classNumber);
             if (!entry) ErrorHandling::throwError(ErrorHandling::Runtime, "Invalid type in virtual method call");
             checkCodeAddress(entry->codeAddress, "method address");
-            S[T] = pc + 5;
-            enterFrame(entry->methodNumber, T);
-            pc = entry->codeAddress;
+            S[T] = PC() + 5;
+            enterFrame(entry->methodNumber, TInt32(T));
+            GO(entry->codeAddress);
             SAFE_POINT();
             DISPATCH();
         }
         OP(RETURN) {
-            const TInt32 back = readI32(OPERAND(1));
-            const TInt32 drop = readI32(OPERAND(5));
-            if (mMethodStack.isEmpty()) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
-            const TInt64 at = TInt64(T) - back;
-            if (at < 0 || at > T)
+            if (MCB_UNLIKELY(mMethodStack.isEmpty())) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
+            const TInt64 at = T - AT(0).a;
+            if (MCB_UNLIKELY(at < 0 || at > T))
                 ErrorHandling::throwError(ErrorHandling::Runtime, "return address slot outside the frame");
             const TInt32 to = S[at];
-            checkTop(TInt64(T) - drop);
-            if (to != -1) checkCodeAddress(to, "return address");
-            mMethodStack.remove(mMethodStack.size() - 1);
-            mFrameStack.remove(mFrameStack.size() - 1);
-            T -= drop;
-            pc = to;
-            if (pc < 0) {
+            const TInt64 top = T - AT(0).b;
+            checkTop(top);
+            if (MCB_UNLIKELY(TUint64(TInt64(to)) >= TUint64(codeSize)) && to != -1)
+                checkCodeAddress(to, "return address");
+            mMethodStack.removeLast();
+            mFrameStack.removeLast();
+            T = top;
+            GO(to);
+            if (MCB_UNLIKELY(to < 0)) {
                 SAVE();
+                SETTLE_STEPS();
                 return;
             }
             SAFE_POINT();
@@ -800,14 +1267,14 @@ void VirtualMachine::run() {
             if (mTryCount >= kMaxTryRecords)
                 ErrorHandling::throwError(ErrorHandling::Runtime, "too many open try records");
             TryRecord& record = mTryRecords[++mTryCount];
-            record.classNumber = readI32(OPERAND(1));
-            record.savedStackTop = T;
-            record.handler = wrapAdd(pc + 8, readI32(OPERAND(5)));
+            record.classNumber = AT(0).a;
+            record.savedStackTop = TInt32(T);
+            record.handler = AT(0).b;
             record.callDepth = mMethodStack.size();
             NEXT_SAME(9);
         }
         OP(END_TRY) {
-            const TInt32 count = mTryCount + readS8(OPERAND(1));
+            const TInt32 count = mTryCount + AT(0).a;
             if (count < 0 || count > kMaxTryRecords)
                 ErrorHandling::throwError(ErrorHandling::Runtime, "END_TRY outside the open try records");
             mTryCount = count;
@@ -816,7 +1283,7 @@ void VirtualMachine::run() {
         OP(THROW) {
             const TInt32 exception = S[T];
             if (exception == 0) NEXT_SAME(1);
-            const TInt32 thrownClass = loadWord(exception);
+            const TInt32 thrownClass = memory.load<TInt32>(exception);
             while (mTryCount > 0) {
                 const TryRecord record = mTryRecords[mTryCount--];
                 if (!catches(record.classNumber, thrownClass, mClassExceptionParents)) continue;
@@ -828,56 +1295,96 @@ void VirtualMachine::run() {
                 }
                 T = record.savedStackTop + 1;
                 S[T] = exception;
-                pc = record.handler + 1;
+                GO(record.handler + 1);
                 SAFE_POINT();
                 DISPATCH();
             }
             SAVE();
+            SETTLE_STEPS();
             uncaughtException(exception, thrownClass);
-            RESTORE();
+            HEAP_CHANGED();
+            GO(mState.programCounter);
+            T = mState.stackTop;
             DISPATCH();
         }
         OP(NEW_ARRAY_VAR) {
-            const TInt32 size = readS8(OPERAND(1));
+            const TInt32 size = AT(0).a;
             const TInt32 variable = S[T];
             if (variable == 0) accessFault(0, 4, true);
             checkBlock(variable, 2, true);
             ALLOCATING(kArrayBytes);
             const TInt32 array = newArrayObject(mHeap, size);
-            storeWord(wrapAdd(variable, 4), size);
-            storeWord(variable, array);
+            HEAP_CHANGED();
+            memory.store<TInt32>(wrapAdd(variable, 4), size);
+            memory.store<TInt32>(variable, array);
             --T;
             NEXT(2);
         }
 
 #if MCB_COMPUTED_GOTO
-    op_invalid:
+    op_invalid :
 #else
             default:
                 break;
         }
 #endif
-        if (pc >= mExecCodeSize) checkCodeAddress(pc, "program counter");
-        invalidOpcode(TInt8(code[pc]));
+    {
+        const TInt32 pc = PC();
+        if (pc >= codeSize) checkCodeAddress(pc, "program counter");
+        invalidOpcode(TInt8(mExecCode.data()[pc]));
+    }
+
+    after_native : {
+        // A native may load an image (which moves and extends the code) or
+        // move the program counter; the stack top it leaves is checked here.
+        if (MCB_UNLIKELY(mDecodedCodeSize != mCode.size() || mCallFrameMethods != mMethods.size()))
+            refreshDecoded(handlers);
+        base = reinterpret_cast<std::uintptr_t>(mDecoded.data());
+        codeSize = mExecCodeSize;
+        frameWords = mCallFrameWords.data();
+        methodCount = mCallFrameMethods;
+        HEAP_CHANGED();
+        const TInt32 pc = wrapAdd(mState.programCounter, 3);
+        GO(pc);
+        T = mState.stackTop;
+        checkTop(T);
+        if (MCB_UNLIKELY(TUint64(TInt64(pc)) >= TUint64(codeSize))) {
+            if (pc < 0) {
+                SAVE();
+                return;
+            }
+            checkCodeAddress(pc, "program counter");
+        }
+        DISPATCH();
+    }
 
     stack_fault:
-        stackFault(T);
+        stackFault(TInt32(T));
     } catch (...) {
         SAVE();
+        SETTLE_STEPS();
         throw;
     }
 
+#undef AT
+#undef PC
+#undef GO
 #undef SAVE
-#undef RESTORE
 #undef PUSH
+#undef SETTLE_STEPS
+#undef SAFE_POINT
+#undef ALLOCATING
+#undef HEAP_CHANGED
 #undef OP
+#undef SPECIAL
 #undef DISPATCH
 #undef NEXT
 #undef NEXT_SAME
-#undef JUMP_TO
-#undef SAFE_POINT
-#undef OPERAND
-#undef ALLOCATING
+#undef BRANCH_AT
+#undef SLOT_IMMEDIATE_OPERANDS
+#undef SLOT_SLOT_OPERANDS
+#undef UPDATE_SLOT
+#undef STEP_SLOT
 #undef BINARY
 #undef INTO_WORD
 #undef INTO_BYTE

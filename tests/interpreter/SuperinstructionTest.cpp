@@ -1,0 +1,265 @@
+// Superinstructions and the decoded code: a fused sequence must do exactly
+// what its instructions do one by one, down to the slots left above the stack
+// top, the instruction that raises an error and the safe points counted.
+// Random programs built from the fusable idioms run with fusion on and off and
+// must end the same way.
+#include <random>
+#include <sstream>
+
+#include "InterpreterTestSupport.h"
+
+class InterpreterFusionSwitch {
+public:
+    static void set(VirtualMachine& vm, bool on) {
+        vm.mFusion = on;
+        vm.mDecodedCodeSize = -1;  // decoded again by the next run
+    }
+};
+
+namespace {
+
+struct Outcome {
+    std::string error;  // code and message; empty when the run ended normally
+    TInt32 programCounter = 0;
+    TInt32 stackTop = 0;
+    std::vector<TInt32> reported;
+    std::vector<TInt32> stack;  // every slot an instruction can reach
+};
+
+Outcome runOnce(TestMachine& vm, bool fused, TInt64 steps) {
+    InterpreterFusionSwitch::set(vm, fused);
+    vm.reported.clear();
+    vm.setStepBudget(steps);
+    Outcome outcome;
+    try {
+        vm.invoke("main");
+    } catch (const ErrorHandlingException&) {
+        OString message;
+        ErrorHandling::errorMessage(message);
+        outcome.error = std::to_string(ErrorHandling::errorCode()) + " " + message.toUtf8String();
+        ErrorHandling::clear();
+    }
+    outcome.programCounter = vm.state().programCounter;
+    outcome.stackTop = vm.state().stackTop;
+    outcome.reported = vm.reported;
+    // Slot offsets are signed bytes from a stack top inside the stack.
+    const TInt32* slots = vm.state().stack;
+    outcome.stack.assign(slots - 130, slots + VirtualMachine::kStackWords + 130);
+    return outcome;
+}
+
+// Runs `body` with fusion on and off, each time in a fresh machine, and
+// expects the same end. The second machine takes the memory the first one
+// gave back, so the addresses that the programs compute are the same.
+// Returns the fused run's outcome.
+Outcome expectSameWithAndWithoutFusion(const std::string& body, TInt64 steps = 200) {
+    Outcome outcomes[2];
+    VmWord stacks[2];
+    for (int fused = 0; fused < 2; ++fused) {
+        TestMachine vm;
+        vm.loadImage(mainImage(body));
+        stacks[fused] = vm.slotAddress(0);
+        outcomes[fused] = runOnce(vm, fused == 1, steps);
+    }
+    EXPECT_EQ(stacks[0], stacks[1]) << "the machines' stacks differ: the comparison is void";
+    const Outcome& plain = outcomes[0];
+    const Outcome& fused = outcomes[1];
+    EXPECT_EQ(fused.error, plain.error) << body;
+    EXPECT_EQ(fused.programCounter, plain.programCounter) << body;
+    EXPECT_EQ(fused.stackTop, plain.stackTop) << body;
+    EXPECT_EQ(fused.reported, plain.reported) << body;
+    EXPECT_TRUE(fused.stack == plain.stack) << "stack slots differ after\n" << body;
+    return fused;
+}
+
+// A random program of fusable idioms, the single instructions they consist
+// of, jumps by small offsets (into the middle of instructions too), and stack
+// moves that bring the stack top near either end of the stack.
+class ProgramGenerator {
+public:
+    explicit ProgramGenerator(unsigned seed) : mRandom(seed) {}
+
+    std::string next() {
+        std::ostringstream out;
+        const int count = pick(3, 20);
+        for (int i = 0; i < count; ++i) {
+            switch (pick(0, 11)) {
+                case 0:
+                    out << "PUSH_SLOT8 " << slot() << "\nPUSH_I32 " << immediate() << "\n" << operation() << "\n";
+                    if (pick(0, 1)) out << branch();
+                    break;
+                case 1:
+                    out << "PUSH_SLOT8 " << slot() << "\nPUSH_SLOT8 " << slot() << "\n" << operation() << "\n";
+                    if (pick(0, 1)) out << branch();
+                    break;
+                case 2:
+                    out << comparison() << "\n" << branch();
+                    break;
+                case 3:
+                    out << "PUSH_SLOT8 " << slot() << "\n" << branch();
+                    break;
+                case 4:
+                    out << "PUSH_SLOTADDR8 " << slot() << "\n" << (pick(0, 1) ? "INC_W" : "DEC_W") << "\n";
+                    break;
+                case 5: {
+                    static const char* const updates[] = {"STORE_W", "STORE_W2", "ADD_TO_W", "SUB_FROM_W"};
+                    out << "PUSH_SLOTADDR8 " << slot() << "\n";
+                    if (pick(0, 1))
+                        out << "PUSH_SLOT8 " << slot() << "\n";
+                    else
+                        out << "PUSH_I32 " << immediate() << "\n";
+                    out << updates[pick(0, 3)] << "\n";
+                    break;
+                }
+                case 6:
+                    out << (pick(0, 1) ? "JMP16 " : "JZ16 ") << pick(-24, 24) << "\n";
+                    break;
+                case 7:
+                    out << "JZ32 " << pick(-24, 24) << "\n";
+                    break;
+                case 8:
+                    out << "ADJUST8 " << pick(-3, 3) << "\n";
+                    break;
+                case 9:
+                    // Near the top of the stack, or past it.
+                    out << (pick(0, 3) ? "ADJUST32 " : "ADJUST32 -") << pick(15235, 15256) << "\n";
+                    break;
+                case 10:
+                    out << "NATIVE Debug 1\n";
+                    break;
+                default: {
+                    static const char* const singles[] = {"DUP", "NOP", "INC_W", "DEC_W", "STORE_W", "ADD_TO_W"};
+                    out << (pick(0, 1) ? operation() : singles[pick(0, 5)]) << "\n";
+                    break;
+                }
+            }
+        }
+        return out.str();
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(mRandom); }
+    int slot() { return pick(-5, 2); }
+    long long immediate() { return pick(0, 7) == 0 ? TInt32(mRandom()) : pick(-2, 3); }
+    const char* comparison() {
+        static const char* const names[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
+        return names[pick(0, 5)];
+    }
+    const char* operation() {
+        static const char* const names[] = {"ADD", "SUB", "MUL", "AND", "OR"};
+        return pick(0, 1) ? comparison() : names[pick(0, 4)];
+    }
+    std::string branch() { return std::string(pick(0, 2) ? "JZ16 " : "JZ32 ") + std::to_string(pick(-30, 12)) + "\n"; }
+
+    std::mt19937 mRandom;
+};
+
+TEST(Superinstructions, RandomProgramsEndTheSameWithAndWithoutFusion) {
+    ProgramGenerator generator(20261212);
+    int failures = 0;
+    for (int i = 0; i < 1500 && failures == 0; ++i) {
+        expectSameWithAndWithoutFusion(generator.next());
+        failures = ::testing::Test::HasFailure() ? 1 : 0;
+    }
+}
+
+// Each sequence pushes `pushes` words part-way. Started with less room than
+// that, it must overflow at the same instruction as unfused.
+TEST(Superinstructions, StackOverflowInsideAFusedSequenceFailsAtTheSameInstruction) {
+    const struct {
+        const char* sequence;
+        int pushes;
+    } cases[] = {
+        {"PUSH_SLOT8 0\nPUSH_I32 1\nADD", 2},
+        {"PUSH_SLOT8 0\nPUSH_SLOT8 0\nLT\nJZ16 1\nNOP", 2},
+        {"PUSH_SLOTADDR8 -1\nPUSH_SLOT8 0\nADD_TO_W", 2},
+        {"PUSH_SLOTADDR8 -1\nPUSH_I32 5\nSTORE_W", 2},
+        {"PUSH_SLOTADDR8 -1\nINC_W", 1},
+        {"PUSH_SLOT8 0\nJZ16 1\nNOP", 1},
+    };
+    for (const auto& c : cases) {
+        for (int room = 0; room <= c.pushes; ++room) {
+            const std::string body =
+                "ADJUST32 " + std::to_string(VirtualMachine::kStackWords - 1 - room) + "\n" + c.sequence;
+            const Outcome outcome = expectSameWithAndWithoutFusion(body);
+            if (room < c.pushes) {
+                EXPECT_EQ(outcome.error, "11 RuntimeException: operand stack overflow") << body;
+            }
+        }
+    }
+}
+
+// A comparison fused with its jump needs two operands on the stack.
+TEST(Superinstructions, CompareAndBranchOnAShallowStackUnderflowsAsUnfused) {
+    const Outcome outcome = expectSameWithAndWithoutFusion("ADJUST8 -1\nLT\nJZ16 1\nNOP");
+    EXPECT_EQ(outcome.error, "11 RuntimeException: operand stack underflow");
+    EXPECT_EQ(outcome.programCounter, 3);  // the JZ16 after the LT at 2
+}
+
+// A jump into the middle of a fused sequence runs the rest of it unfused.
+TEST(Superinstructions, JumpsIntoAFusedSequenceRunItsRemainder) {
+    const Outcome outcome = expectSameWithAndWithoutFusion(R"(
+  PUSH_I32 3
+  JMP16 into
+  PUSH_SLOT8 -1
+into:
+  PUSH_I32 10
+  ADD
+  NATIVE Debug 1)");
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.reported, std::vector<TInt32>{13});
+}
+
+// A fused backward branch is a safe point like the plain one.
+TEST(Superinstructions, FusedBackwardBranchesCountSteps) {
+    const std::string loop = R"(
+  ADJUST8 2
+top:
+  PUSH_SLOTADDR8 -1
+  INC_W
+  PUSH_SLOT8 -1
+  NATIVE Debug 1
+  PUSH_SLOT8 -2
+  JZ16 top)";
+    const Outcome outcome = expectSameWithAndWithoutFusion(loop, 5);
+    EXPECT_EQ(outcome.error, "11 RuntimeException: step budget exhausted");
+    EXPECT_EQ(outcome.reported, (std::vector<TInt32>{1, 2, 3, 4, 5, 6}));
+}
+
+// A native that loads an image moves the code the interpreter decoded; the run
+// goes on after the native at the same code index.
+class LoadingMachine : public TestMachine {
+public:
+    std::vector<uint8_t> extra;
+    void nativeCall(TInt32 group, TInt32 index) override {
+        if (group == TInt32(NativeGroup::Debug) && index == 20) {
+            load(CAppsString("extra.mcb"), extra.data(), TInt32(extra.size()));
+            return;
+        }
+        TestMachine::nativeCall(group, index);
+    }
+};
+
+TEST(Superinstructions, LoadingFromANativeKeepsTheRunGoing) {
+    LoadingMachine vm;
+    std::string padding;
+    for (int i = 0; i < 200; ++i) padding += "NOP\n";
+    vm.extra = mainImage(padding);
+    vm.loadImage(mainImage(R"(
+  ADJUST8 1
+  NATIVE Debug 20
+  PUSH_SLOTADDR8 -1
+  PUSH_I32 41
+  ADD_TO_W
+  PUSH_SLOTADDR8 -1
+  INC_W
+  PUSH_SLOT8 -1
+  NATIVE Debug 1
+  ADJUST8 -1)"));
+    const TInt32 codeBefore = vm.code().size();
+    vm.invoke("main");
+    EXPECT_GT(vm.code().size(), codeBefore);
+    EXPECT_EQ(vm.reported, std::vector<TInt32>{42});
+}
+
+}  // namespace
