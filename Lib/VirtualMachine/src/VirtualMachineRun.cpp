@@ -1343,9 +1343,9 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
         codeSize = mExecCodeSize;
         frameWords = mCallFrameWords.data();
         methodCount = mCallFrameMethods;
-        HEAP_CHANGED();
         const TInt32 pc = wrapAdd(mState.programCounter, 3);
         GO(pc);
+        HEAP_CHANGED();
         T = mState.stackTop;
         checkTop(T);
         if (MCB_UNLIKELY(TUint64(TInt64(pc)) >= TUint64(codeSize))) {
