@@ -3,27 +3,10 @@
 #include <cmath>
 
 #include "Comparison.h"
+#include "FloatingArithmetic.h"
 #include "NativeArguments.h"
 #include "NativeFamilies.h"
 #include "NumberText.h"
-
-namespace {
-
-// Indices 2-5 and 7-10 in order.
-double apply(TInt32 operation, double a, double b) {
-    switch (operation) {
-        case 0:
-            return a + b;
-        case 1:
-            return a - b;
-        case 2:
-            return a * b;
-        default:
-            return a / b;
-    }
-}
-
-}  // namespace
 
 TInt32 doubleNative(VMState* state, TInt32 index) {
     switch (index) {
@@ -38,7 +21,7 @@ TInt32 doubleNative(VMState* state, TInt32 index) {
         case 4:
         case 5: {
             NativeArguments args(state, 4);
-            return args.resultDouble(apply(index - 2, args.real(0), args.real(2)));
+            return args.resultDouble(applyFloatingOperation<double>(index - 2, args.real(0), args.real(2)));
         }
         case 6: {  // a: -a
             NativeArguments args(state, 2);
@@ -49,7 +32,7 @@ TInt32 doubleNative(VMState* state, TInt32 index) {
         case 9:
         case 10: {
             NativeArguments args(state, 3);
-            args.store<double>(0, apply(index - 7, args.load<double>(0), args.real(1)));
+            args.store<double>(0, applyFloatingOperation<double>(index - 7, args.load<double>(0), args.real(1)));
             return args.none();
         }
         case 11: {  // r: text

@@ -1,28 +1,11 @@
 // Group 36, Float: IEEE-754 single precision in one slot. r is a reference to
 // a float variable.
 #include "Comparison.h"
+#include "FloatingArithmetic.h"
 #include "NativeArguments.h"
 #include "NativeFamilies.h"
 #include "NumberText.h"
 #include "ORaw.h"
-
-namespace {
-
-// Indices 1-4 and 6-9 in order.
-float apply(TInt32 operation, float a, float b) {
-    switch (operation) {
-        case 0:
-            return a + b;
-        case 1:
-            return a - b;
-        case 2:
-            return a * b;
-        default:
-            return a / b;
-    }
-}
-
-}  // namespace
 
 TInt32 floatNative(VMState* state, TInt32 index) {
     switch (index) {
@@ -35,7 +18,7 @@ TInt32 floatNative(VMState* state, TInt32 index) {
         case 3:
         case 4: {
             NativeArguments args(state, 2);
-            return args.resultFloat(apply(index - 1, args.single(0), args.single(1)));
+            return args.resultFloat(applyFloatingOperation<float>(index - 1, args.single(0), args.single(1)));
         }
         case 5: {  // a: -a
             NativeArguments args(state, 1);
@@ -46,7 +29,7 @@ TInt32 floatNative(VMState* state, TInt32 index) {
         case 8:
         case 9: {
             NativeArguments args(state, 2);
-            args.store<float>(0, apply(index - 6, args.load<float>(0), args.single(1)));
+            args.store<float>(0, applyFloatingOperation<float>(index - 6, args.load<float>(0), args.single(1)));
             return args.none();
         }
         case 10: {  // a: text
