@@ -1,16 +1,25 @@
 # mcb_library(<target> <dir> [DEPS ...]): one library per source directory.
-# Sources are picked up from <dir>/*.cpp; a directory without sources yet
-# becomes an interface library so that dependants can already link to it.
+# Sources are picked up from <dir> and its subfolders (one per subsystem), and
+# every one of those folders is an include directory, so headers are included
+# by their file name alone. A directory without sources yet becomes an
+# interface library so that dependants can already link to it.
 function(mcb_library target dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.h)
+  set(include_dirs ${dir})
+  foreach(header ${headers})
+    get_filename_component(header_dir ${header} DIRECTORY)
+    list(APPEND include_dirs ${header_dir})
+  endforeach()
+  list(REMOVE_DUPLICATES include_dirs)
   if(sources)
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${dir})
+    target_include_directories(${target} PUBLIC ${include_dirs})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${dir})
+    target_include_directories(${target} INTERFACE ${include_dirs})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()

@@ -1,4 +1,4 @@
-#include "DebugNative.h"
+#include "debugNative.h"
 
 #include "NativeArguments.h"
 

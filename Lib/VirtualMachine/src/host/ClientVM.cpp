@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "DebugNative.h"
+#include "debugNative.h"
 #include "FileStreams.h"
 #include "KeyEvent.h"
 #include "NativeArguments.h"
