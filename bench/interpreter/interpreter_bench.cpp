@@ -21,7 +21,7 @@ public:
             return;
         }
         if (group == TInt32(NativeGroup::Debug) && index == 2) return;
-        NativeDispatcher::standard().call(&state(), group, index);
+        NativeDispatcher::call(&state(), group, index);
     }
     void extensionNativeCall(TInt32, TInt32) override {}
 };

@@ -30,7 +30,7 @@ public:
             reported.push_back(s.stack[s.stackTop--]);
             return;
         }
-        NativeDispatcher::standard().call(&s, group, index);
+        NativeDispatcher::call(&s, group, index);
     }
     void extensionNativeCall(TInt32, TInt32) override {
         ErrorHandling::throwError(ErrorHandling::VM, "DLL not supported");

@@ -28,7 +28,7 @@ public:
         } else if (group == TInt32(NativeGroup::Debug) && index == 2) {
             collectGarbage();
         } else {
-            NativeDispatcher::standard().call(&s, group, index);
+            NativeDispatcher::call(&s, group, index);
         }
     }
     void extensionNativeCall(TInt32, TInt32) override {

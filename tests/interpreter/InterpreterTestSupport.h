@@ -61,7 +61,7 @@ public:
     void nativeCall(TInt32 group, TInt32 index) override {
         VMState& s = state();
         if (group != TInt32(NativeGroup::Debug)) {
-            NativeDispatcher::standard().call(&s, group, index);
+            NativeDispatcher::call(&s, group, index);
             return;
         }
         switch (index) {
@@ -95,7 +95,7 @@ public:
                 reported.push_back(isLive(s.stack[s.stackTop--]) ? 1 : 0);
                 return;
             default:
-                NativeDispatcher::standard().call(&s, group, index);
+                NativeDispatcher::call(&s, group, index);
         }
     }
     void extensionNativeCall(TInt32, TInt32) override {

@@ -1,61 +1,68 @@
-// The dispatch of NATIVE by group.
+// The dispatch of NATIVE by group through the group list.
 #include "ErrorAssertions.h"
 #include "NativeDispatch.h"
 #include "gtest/gtest.h"
 
 namespace {
 
-struct Call {
-    VMState* state = nullptr;
-    TInt32 index = 0;
-    int primitive = -1;  // -1: a plain family was called
-};
-Call lastCall;
-
-TInt32 plainFamily(VMState* state, TInt32 index) {
-    lastCall = Call{state, index, -1};
-    return state->stackTop;
-}
-TInt32 arrayFamily(VMState* state, TInt32 index, bool primitive) {
-    lastCall = Call{state, index, primitive ? 1 : 0};
-    return state->stackTop;
-}
-
 TEST(NativeDispatch, GroupsThatAreNotGroupsAreInternalErrors) {
     VMState state;
     for (TInt32 group : {0, 2, 9, 37, 40, 127, -1, -128}) {
         SCOPED_TRACE(group);
         EXPECT_RUNTIME_ERROR_MESSAGE(
-            NativeDispatcher::standard().call(&state, group, 1), ErrorHandling::Runtime,
+            NativeDispatcher::call(&state, group, 1), ErrorHandling::Runtime,
             "RuntimeException: Internal error: invalid group in native call: " + std::to_string(group));
     }
 }
 
 TEST(NativeDispatch, GroupsWithoutAFamilyAreUnsupported) {
-    NativeDispatcher dispatcher;
     VMState state;
-    EXPECT_RUNTIME_ERROR_MESSAGE(dispatcher.call(&state, 18, 1), ErrorHandling::UnsupportedFeature,
+    EXPECT_RUNTIME_ERROR_MESSAGE(NativeDispatcher::call(&state, 18, 1), ErrorHandling::UnsupportedFeature,
                                  "UnsupportedFeatureException: Graphics");
 }
 
-TEST(NativeDispatch, FamiliesGetTheStateTheIndexAndForArraysWhetherElementsArePrimitive) {
-    NativeDispatcher dispatcher;
-    dispatcher.setFamily(NativeGroup::Hash, plainFamily);
-    dispatcher.setArrayFamily(NativeGroup::IntArray, arrayFamily);
-    dispatcher.setArrayFamily(NativeGroup::ObjectArray, arrayFamily);
+// An unknown index names the group's prefix as the group list gives it.
+TEST(NativeDispatch, UnknownIndicesCarryTheGroupsPrefix) {
+    TInt32 stack[8] = {};
     VMState state;
+    state.stack = stack;
+    const struct {
+        NativeGroup group;
+        TInt32 index;
+        const char* detail;
+    } cases[] = {
+        {NativeGroup::String, 54, "String: 54"},   {NativeGroup::Hash, 99, "Hash:99"},
+        {NativeGroup::Fixed, 99, "Fixed: 99"},     {NativeGroup::Double, 99, "double: 99"},
+        {NativeGroup::IntArray, 1, "Vector: 1"},   {NativeGroup::Rectangle, 99, "Rectangle: 99"},
+        {NativeGroup::Encoder, 3, "Encoder: 3"},   {NativeGroup::KeyEvent, 99, "KeyEvent: 99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        state.stackTop = 3;
+        EXPECT_RUNTIME_ERROR_MESSAGE(NativeDispatcher::call(&state, c.group, c.index), ErrorHandling::VM,
+                                     std::string("VMException: ") + c.detail);
+        EXPECT_EQ(state.stackTop, 3);
+    }
+}
 
-    dispatcher.call(&state, 34, 17);
-    EXPECT_EQ(lastCall.state, &state);
-    EXPECT_EQ(lastCall.index, 17);
-    EXPECT_EQ(lastCall.primitive, -1);
+TEST(NativeDispatch, TouchIgnoresAnUnknownIndex) {
+    TInt32 stack[4] = {1, 2, 3, 4};
+    VMState state;
+    state.stack = stack;
+    state.stackTop = 3;
+    EXPECT_EQ(NativeDispatcher::call(&state, NativeGroup::Touch, 99), 3);
+    EXPECT_EQ(state.stackTop, 3);
+}
 
-    dispatcher.call(&state, 3, -5);
-    EXPECT_EQ(lastCall.index, -5);
-    EXPECT_EQ(lastCall.primitive, 1);
-
-    dispatcher.call(&state, 7, 6);
-    EXPECT_EQ(lastCall.primitive, 0);
+// Groups that need the host's services or the client machine refuse a bare machine.
+TEST(NativeDispatch, HostGroupsNeedTheirContext) {
+    TInt32 stack[4] = {};
+    VMState state;
+    state.stack = stack;
+    state.stackTop = 0;
+    EXPECT_RUNTIME_ERROR(NativeDispatcher::call(&state, NativeGroup::Debug, 1), ErrorHandling::UnsupportedFeature);
+    EXPECT_RUNTIME_ERROR(NativeDispatcher::call(&state, NativeGroup::System, 3), ErrorHandling::UnsupportedFeature);
+    EXPECT_RUNTIME_ERROR(NativeDispatcher::call(&state, NativeGroup::Math, 12), ErrorHandling::UnsupportedFeature);
 }
 
 }  // namespace

@@ -159,19 +159,12 @@ void ClientVM::setApplicationObject(TInt32 object) {
 }
 
 void ClientVM::nativeCall(TInt32 group, TInt32 index) {
-    switch (NativeGroup(group)) {
-        case NativeGroup::Debug:
-            debugNative(&state(), index, mServices);
-            return;
-        case NativeGroup::System:
-            systemNative(index);
-            return;
-        case NativeGroup::Math:
-            mathNative(&state(), index, randomState());
-            return;
-        default:
-            NativeDispatcher::standard().call(&state(), group, index);
-    }
+    NativeContext context;
+    context.state = &state();
+    context.services = &mServices;
+    context.random = &mRandom;
+    context.client = this;
+    NativeDispatcher::call(context, group, index);
 }
 
 void ClientVM::extensionNativeCall(TInt32 group, TInt32 index) {

@@ -62,6 +62,9 @@ public:
     // The generator behind the Math group's random numbers.
     MersenneTwister& randomState() { return mRandom; }
 
+    // The System group; index 99 is dllEntry.
+    void systemNative(TInt32 index);
+
 private:
     struct Argument {
         TInt32 value;
@@ -75,8 +78,6 @@ private:
     // A new touch array holding a new touch object for every point.
     TInt32 touchArray(const Vec<Touch>& points);
 
-    // The System group; index 99 is dllEntry.
-    void systemNative(TInt32 index);
     // Loads the image named on the stack and calls its "dll entry" method in
     // place of the native instruction, as CALL would.
     void dllEntry();

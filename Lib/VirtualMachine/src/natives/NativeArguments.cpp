@@ -1,5 +1,7 @@
 #include "NativeArguments.h"
 
+#include "NativeTable.h"
+
 namespace {
 
 // The element size an array holder records for each kind of array.
@@ -29,9 +31,45 @@ void throwNullPointer() {
     ErrorHandling::throwError(ErrorHandling::NullPointer, "NULL pointer");
 }
 
-NativeArguments::NativeArguments(VMState* state, TInt32 count)
-    : mState(state), mFirst(state->stackTop - count + 1), mCount(count) {
+NativeArguments::NativeArguments(const NativeContext& context, TInt32 count)
+    : mContext(&context), mState(context.state), mFirst(mState->stackTop - count + 1), mCount(count) {
     if (mFirst < 0) ErrorHandling::throwError(ErrorHandling::Runtime, "operand stack underflow");
+}
+
+NativeArguments::NativeArguments(VMState* state, TInt32 count)
+    : mContext(nullptr), mState(state), mFirst(state->stackTop - count + 1), mCount(count) {
+    if (mFirst < 0) ErrorHandling::throwError(ErrorHandling::Runtime, "operand stack underflow");
+}
+
+namespace {
+template <class T>
+T& part(T* available, const char* what) {
+    if (!available) ErrorHandling::throwError(ErrorHandling::UnsupportedFeature, what);
+    return *available;
+}
+}  // namespace
+
+FrameworkServices& NativeArguments::services() const {
+    return part(mContext ? mContext->services : nullptr, "host services are not available");
+}
+MersenneTwister& NativeArguments::random() const {
+    return part(mContext ? mContext->random : nullptr, "no random generator");
+}
+ClientVM& NativeArguments::client() const {
+    return part(mContext ? mContext->client : nullptr, "no client machine");
+}
+
+TInt32 runNative(const NativeFamily& family, const char* prefix, const NativeContext& context, TInt32 index) {
+    const NativeEntry* entry = family.entry(index);
+    if (!entry) {
+        if (family.ignoresUnknown) return context.state->stackTop;
+        throwUnknownNativeIndex(prefix, index);
+    }
+    NativeArguments args(context, entry->slots);
+    const TInt32 top = entry->handler(args, entry->form);
+    // The table's slot count and what the operation reads must agree.
+    MCB_ASSERT(args.consumed() <= args.count());
+    return top;
 }
 
 TInt32 NativeArguments::objectReference(TInt32 i) const {

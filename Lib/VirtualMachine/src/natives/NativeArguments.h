@@ -24,6 +24,8 @@
 
 #include "ErrorHandling.h"
 #include "Heap.h"
+#include "NativeContext.h"
+#include "NativeGroups.h"
 #include "OString.h"
 #include "OVector.h"
 #include "Types.h"
@@ -61,10 +63,73 @@ class NativeArguments {
 public:
     // The `count` topmost slots are the arguments; a stack holding fewer
     // throws code 11 "operand stack underflow".
+    NativeArguments(const NativeContext& context, TInt32 count);
+    // A call on a bare machine: only the state.
     NativeArguments(VMState* state, TInt32 count);
 
     TInt32 count() const { return mCount; }
     VMHeap& heap() const { return *mState->heap; }
+    VMState& state() const { return *mState; }
+
+    // The context's parts; one the call does not have throws code 13.
+    FrameworkServices& services() const;
+    MersenneTwister& random() const;
+    ClientVM& client() const;
+
+    // ---- The argument cursor: the arguments in order, first to last.
+    TInt32 consumed() const { return mNext; }
+    TInt32 integer() { return (*this)[mNext++]; }
+    TUint16 character() { return character(mNext++); }
+    // A case flag: non-zero compares exactly.
+    bool exact() { return (*this)[mNext++] != 0; }
+    OString& string() { return string(mNext++); }
+    OString* optionalString() { return optionalString(mNext++); }
+    // A string, or a character held in a string of its own.
+    OString text(bool isCharacter) {
+        if (!isCharacter) return string();
+        const TUint16 unit = character();
+        return OString(&unit, 1);
+    }
+    TInt64 wide() {
+        mNext += 2;
+        return wide(mNext - 2);
+    }
+    double real() {
+        mNext += 2;
+        return real(mNext - 2);
+    }
+    float single() { return single(mNext++); }
+    // A run of words taken from the argument slots.
+    template <typename T>
+    T value() {
+        mNext += TInt32(sizeof(T) / 4);
+        return value<T>(mNext - TInt32(sizeof(T) / 4));
+    }
+    // The variable the next argument refers to.
+    template <typename T>
+    T load() {
+        return load<T>(mNext++);
+    }
+    // The reference the next argument designates, and its object.
+    TInt32 objectReference() { return objectReference(mNext++); }
+    template <class T>
+    T& object(TInt32 heapType) {
+        return object<T>(mNext++, heapType);
+    }
+    // A range argument (start, count); a negative start throws code 5 at once.
+    struct Range {
+        TInt32 start;
+        TInt32 count;
+    };
+    Range range() {
+        const Range r{(*this)[mNext], (*this)[mNext + 1]};
+        mNext += 2;
+        if (r.start < 0) ErrorHandling::throwError(ErrorHandling::Range);
+        return r;
+    }
+    // Skips arguments the operation does not read (targets read later by
+    // index, unused slots).
+    void skip(TInt32 n = 1) { mNext += n; }
 
     // Argument i (0 is the first, lowest slot).
     TInt32 operator[](TInt32 i) const {
@@ -163,9 +228,11 @@ private:
     // The most slots a result takes: an array element of four words beside its array.
     static constexpr TInt32 kLongestResult = 5;
 
+    const NativeContext* mContext;  // null on a bare machine
     VMState* mState;
     TInt32 mFirst;  // stack index of the first argument slot
     TInt32 mCount;
+    TInt32 mNext = 0;  // the cursor: the next argument to read
 };
 
 // New arrays for natives, handed to bytecode as array holders: a plain

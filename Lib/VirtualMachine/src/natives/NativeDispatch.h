@@ -1,45 +1,23 @@
 #pragma once
-// Native dispatch by group: maps the group operand of NATIVE to its family's
-// entry point. A family is one function over the native index; the array
-// families also get whether their elements are primitive (not references),
-// which follows from the group.
-//
-// Groups that need more than the machine state (host services, the random
-// number state) are handled by the client machine before it asks here.
+// Native dispatch by group: the group operand of NATIVE selects the family that
+// the group list names, and the family's table runs the index.
+#include "NativeContext.h"
 #include "NativeGroups.h"
 #include "VMState.h"
 
-// A family works on the operand stack (arguments on top, the last one
-// topmost), changes the stack top in place and returns it.
-using NativeFamily = TInt32 (*)(VMState* state, TInt32 index);
-using ArrayNativeFamily = TInt32 (*)(VMState* state, TInt32 index, bool primitive);
+namespace NativeDispatcher {
 
-class NativeDispatcher {
-public:
-    static constexpr TInt32 kHighestGroup = 39;
+// Runs native `index` of `group`. A number that is no group throws code 11
+// "Internal error: invalid group in native call: " + group; a group whose
+// family is not built throws code 13 with the group's name. Returns the new
+// stack top.
+TInt32 call(const NativeContext& context, TInt32 group, TInt32 index);
+// The same on a bare machine (no host services, no random generator).
+inline TInt32 call(VMState* state, TInt32 group, TInt32 index) {
+    NativeContext context;
+    context.state = state;
+    return call(context, group, index);
+}
+inline TInt32 call(VMState* state, NativeGroup group, TInt32 index) { return call(state, TInt32(group), index); }
 
-    // A dispatcher with every family that is built.
-    NativeDispatcher();
-
-    // Registers a family for a group (replacing any).
-    void setFamily(NativeGroup group, NativeFamily family);
-    void setArrayFamily(NativeGroup group, ArrayNativeFamily family);
-
-    // Calls the family of `group`. A number that is no group throws code 11
-    // "Internal error: invalid group in native call: " + group; a group whose
-    // family is not built throws code 13 with the group's name.
-    void call(VMState* state, TInt32 group, TInt32 index) const;
-
-    // Whether the elements of an array group's arrays are plain values.
-    static bool isPrimitiveArrayGroup(NativeGroup group) { return group != NativeGroup::ObjectArray; }
-
-    // The dispatcher with the built families, shared by every machine.
-    static const NativeDispatcher& standard();
-
-private:
-    struct Family {
-        NativeFamily plain = nullptr;
-        ArrayNativeFamily array = nullptr;
-    };
-    Family mFamilies[kHighestGroup + 1];
-};
+}  // namespace NativeDispatcher

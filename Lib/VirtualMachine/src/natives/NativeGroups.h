@@ -1,60 +1,72 @@
 #pragma once
-// The native groups that NATIVE (instruction 30) calls by number, defined once:
-// the dispatch of native calls and the assembler's symbolic group names read it.
+// The native groups that NATIVE (instruction 30) calls by number, defined once.
+// Each group names its family (the table that serves it, `<family>Natives`)
+// and the prefix of its "unknown index" errors. The dispatcher, the assembler's
+// symbolic group names and the errors all read this list.
 #include <cstring>
 
 #include "Types.h"
 
-// X(number, Name)
-#define MCB_NATIVE_GROUPS(X) \
-    X(1, ByteArray)          \
-    X(3, IntArray)           \
-    X(4, Array2)             \
-    X(5, Array3)             \
-    X(6, Array4)             \
-    X(7, ObjectArray)        \
-    X(8, String)             \
-    X(10, Char)              \
-    X(11, Fixed)             \
-    X(12, Long)              \
-    X(13, Color)             \
-    X(14, Range)             \
-    X(15, Size)              \
-    X(16, Position)          \
-    X(17, Rectangle)         \
-    X(18, Graphics)          \
-    X(19, Bitmap)            \
-    X(20, Font)              \
-    X(21, OutputStream)      \
-    X(22, FileWriter)        \
-    X(23, InputStream)       \
-    X(24, FileReader)        \
-    X(25, FileSystem)        \
-    X(26, Math)              \
-    X(27, Number)            \
-    X(28, Encoder)           \
-    X(29, DateTime)          \
-    X(30, Debug)             \
-    X(31, Screen)            \
-    X(32, System)            \
-    X(33, Timer)             \
-    X(34, Hash)              \
-    X(35, KeyEvent)          \
-    X(36, Float)             \
-    X(38, Touch)             \
-    X(39, Double)
+// X(number, Name, error prefix, family). A family of `unbuilt` has no natives
+// yet: calling it throws code 13 with the group's name.
+#define MCB_NATIVE_GROUPS(X)                           \
+    X(1, ByteArray, "Vector: ", byteArray)             \
+    X(3, IntArray, "Vector: ", intArray)               \
+    X(4, Array2, "Vector: ", array2)                   \
+    X(5, Array3, "Vector: ", array3)                   \
+    X(6, Array4, "Vector: ", array4)                   \
+    X(7, ObjectArray, "Vector: ", objectArray)         \
+    X(8, String, "String: ", string)                   \
+    X(10, Char, "Char: ", char)                        \
+    X(11, Fixed, "Fixed: ", fixed)                     \
+    X(12, Long, "Long: ", long)                        \
+    X(13, Color, "Color: ", color)                     \
+    X(14, Range, "Range: ", range)                     \
+    X(15, Size, "Size: ", size)                        \
+    X(16, Position, "Position: ", position)            \
+    X(17, Rectangle, "Rectangle: ", rectangle)         \
+    X(18, Graphics, "Graphics: ", unbuilt)             \
+    X(19, Bitmap, "Bitmap: ", unbuilt)                 \
+    X(20, Font, "Font: ", unbuilt)                     \
+    X(21, OutputStream, "OutputStream: ", unbuilt)     \
+    X(22, FileWriter, "FileWriter: ", unbuilt)         \
+    X(23, InputStream, "InputStream: ", unbuilt)       \
+    X(24, FileReader, "FileReader: ", unbuilt)         \
+    X(25, FileSystem, "FileSystem: ", unbuilt)         \
+    X(26, Math, "Math: ", math)                        \
+    X(27, Number, "Number: ", number)                  \
+    X(28, Encoder, "Encoder: ", encoder)               \
+    X(29, DateTime, "DateTime: ", dateTime)            \
+    X(30, Debug, "Debug: ", debug)                     \
+    X(31, Screen, "Screen: ", unbuilt)                 \
+    X(32, System, "System:", system)                   \
+    X(33, Timer, "Timer: ", unbuilt)                   \
+    X(34, Hash, "Hash:", hash)                         \
+    X(35, KeyEvent, "KeyEvent: ", keyEvent)            \
+    X(36, Float, "Float: ", float)                     \
+    X(38, Touch, "Touch: ", touch)                     \
+    X(39, Double, "double: ", double)
 
 enum class NativeGroup : TInt32 {
-#define MCB_NATIVE_GROUP_ENUM(number, name) name = number,
+#define MCB_NATIVE_GROUP_ENUM(number, name, prefix, family) name = number,
     MCB_NATIVE_GROUPS(MCB_NATIVE_GROUP_ENUM)
 #undef MCB_NATIVE_GROUP_ENUM
 };
 
+// One above the highest group number.
+constexpr TInt32 kNativeGroupLimit = [] {
+    TInt32 limit = 0;
+#define MCB_NATIVE_GROUP_LIMIT(number, name, prefix, family) limit = number >= limit ? number + 1 : limit;
+    MCB_NATIVE_GROUPS(MCB_NATIVE_GROUP_LIMIT)
+#undef MCB_NATIVE_GROUP_LIMIT
+    return limit;
+}();
+
 // The group's name, or nullptr for a number that is not a group.
 inline const char* nativeGroupName(TInt32 group) {
     switch (group) {
-#define MCB_NATIVE_GROUP_NAME(number, name) \
-    case number:                            \
+#define MCB_NATIVE_GROUP_NAME(number, name, prefix, family) \
+    case number:                                            \
         return #name;
         MCB_NATIVE_GROUPS(MCB_NATIVE_GROUP_NAME)
 #undef MCB_NATIVE_GROUP_NAME
@@ -65,7 +77,7 @@ inline const char* nativeGroupName(TInt32 group) {
 
 // The group's number, or -1 for an unknown name.
 inline TInt32 nativeGroupNumber(const char* name) {
-#define MCB_NATIVE_GROUP_LOOKUP(number, groupName) \
+#define MCB_NATIVE_GROUP_LOOKUP(number, groupName, prefix, family) \
     if (std::strcmp(name, #groupName) == 0) return number;
     MCB_NATIVE_GROUPS(MCB_NATIVE_GROUP_LOOKUP)
 #undef MCB_NATIVE_GROUP_LOOKUP

@@ -1,6 +1,6 @@
 // Group 10, Char: 16-bit characters in the low half of a slot.
 #include "CharFunctions.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeFamilies.h"
 
 TInt32 charNative(VMState* state, TInt32 index) {
@@ -36,3 +36,5 @@ TInt32 charNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("Char: ", index);
     }
 }
+
+const NativeFamily charNatives{SwitchFamily<runSwitch<charNative>>::table};

@@ -1,6 +1,6 @@
 // Group 13, Color: one word 0xAARRGGBB. r is a reference to a colour variable.
 #include "Color.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeFamilies.h"
 
 TInt32 colorNative(VMState* state, TInt32 index) {
@@ -56,3 +56,5 @@ TInt32 colorNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("Color: ", index);
     }
 }
+
+const NativeFamily colorNatives{SwitchFamily<runSwitch<colorNative>>::table};

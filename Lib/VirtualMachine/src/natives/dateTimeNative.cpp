@@ -2,7 +2,7 @@
 // printed and compared. The object's own checks give the errors (code 6 with
 // the offending part's name).
 #include "DateTime.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "ObjectNatives.h"
 
 namespace {
@@ -102,3 +102,5 @@ TInt32 dateTimeNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("DateTime: ", index);
     }
 }
+
+const NativeFamily dateTimeNatives{SwitchFamily<runSwitch<dateTimeNative>>::table};

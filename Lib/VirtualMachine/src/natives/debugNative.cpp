@@ -1,6 +1,6 @@
 #include "debugNative.h"
 
-#include "NativeArguments.h"
+#include "NativeTable.h"
 
 void debugNative(VMState* state, TInt32 index, FrameworkServices& services) {
     switch (index) {
@@ -29,3 +29,12 @@ void debugNative(VMState* state, TInt32 index, FrameworkServices& services) {
             throwUnknownNativeIndex("Debug: ", index);
     }
 }
+
+namespace {
+TInt32 debugFamily(NativeArguments& args, TInt32 index) {
+    debugNative(&args.state(), index, args.services());
+    return args.state().stackTop;
+}
+}  // namespace
+
+const NativeFamily debugNatives{SwitchFamily<debugFamily>::table};

@@ -4,7 +4,7 @@
 
 #include "Comparison.h"
 #include "FloatingArithmetic.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeFamilies.h"
 #include "NumberText.h"
 
@@ -64,3 +64,5 @@ TInt32 doubleNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("double: ", index);
     }
 }
+
+const NativeFamily doubleNatives{SwitchFamily<runSwitch<doubleNative>>::table};

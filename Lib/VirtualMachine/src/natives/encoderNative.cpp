@@ -1,6 +1,6 @@
 // Encoder natives (group 28): strings to UTF-8 byte arrays and back.
 #include "Encoder.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "ObjectNatives.h"
 
 TInt32 encoderNative(VMState* state, TInt32 index) {
@@ -18,3 +18,5 @@ TInt32 encoderNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("Encoder: ", index);
     }
 }
+
+const NativeFamily encoderNatives{SwitchFamily<runSwitch<encoderNative>>::table};

@@ -1,7 +1,7 @@
 // Group 11, Fixed: 64-bit fixed-point numbers (32 integer and 32 fraction
 // bits) in two slots, the fraction lower. r is a reference to a fixed variable.
 #include "Comparison.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeFamilies.h"
 #include "ORaw.h"
 
@@ -101,3 +101,5 @@ TInt32 fixedNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("Fixed: ", index);
     }
 }
+
+const NativeFamily fixedNatives{SwitchFamily<runSwitch<fixedNative>>::table};

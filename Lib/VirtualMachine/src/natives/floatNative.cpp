@@ -2,7 +2,7 @@
 // a float variable.
 #include "Comparison.h"
 #include "FloatingArithmetic.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeFamilies.h"
 #include "NumberText.h"
 #include "ORaw.h"
@@ -49,3 +49,5 @@ TInt32 floatNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("Float: ", index);
     }
 }
+
+const NativeFamily floatNatives{SwitchFamily<runSwitch<floatNative>>::table};

@@ -2,7 +2,7 @@
 // variable of the group's type; p and q are values in their slots. Checks
 // throw code 6 before anything changes.
 #include "Geometry.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeFamilies.h"
 
 namespace {
@@ -218,3 +218,8 @@ TInt32 rectangleNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("Rectangle: ", index);
     }
 }
+
+const NativeFamily rangeNatives{SwitchFamily<runSwitch<rangeNative>>::table};
+const NativeFamily sizeNatives{SwitchFamily<runSwitch<sizeNative>>::table};
+const NativeFamily positionNatives{SwitchFamily<runSwitch<positionNative>>::table};
+const NativeFamily rectangleNatives{SwitchFamily<runSwitch<rectangleNative>>::table};

@@ -1,7 +1,7 @@
 // Hash natives (group 34): SHA-256 digests of byte arrays, in one step or fed
 // piece by piece into a hash object.
 #include "HashObject.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "ObjectNatives.h"
 
 namespace {
@@ -39,3 +39,5 @@ TInt32 hashNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("Hash:", index);
     }
 }
+
+const NativeFamily hashNatives{SwitchFamily<runSwitch<hashNative>>::table};

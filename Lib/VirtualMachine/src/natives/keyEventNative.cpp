@@ -1,7 +1,7 @@
 // KeyEvent natives (group 35): the fields of the key event handed to the
 // application's key methods.
 #include "KeyEvent.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "ObjectNatives.h"
 
 TInt32 keyEventNative(VMState* state, TInt32 index) {
@@ -19,3 +19,5 @@ TInt32 keyEventNative(VMState* state, TInt32 index) {
             return args.resultString(event.text());
     }
 }
+
+const NativeFamily keyEventNatives{SwitchFamily<runSwitch<keyEventNative>>::table};

@@ -1,7 +1,7 @@
 // Group 12, Long: 64-bit integers in heap boxes (heap type 2, 8 bytes). Every
 // argument is a reference to a box; every new long is a new box.
 #include "LongArithmetic.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeFamilies.h"
 
 namespace {
@@ -107,3 +107,5 @@ TInt32 longNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("Long: ", index);
     }
 }
+
+const NativeFamily longNatives{SwitchFamily<runSwitch<longNative>>::table};

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "FixedMath.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeFamilies.h"
 
 namespace {
@@ -96,3 +96,11 @@ TInt32 mathNative(VMState* state, TInt32 index, MersenneTwister& generator) {
             throwUnknownNativeIndex("Math: ", index);
     }
 }
+
+namespace {
+TInt32 mathFamily(NativeArguments& args, TInt32 index) {
+    return mathNative(&args.state(), index, args.random());
+}
+}  // namespace
+
+const NativeFamily mathNatives{SwitchFamily<mathFamily>::table};

@@ -1,5 +1,5 @@
 // Group 27, Number: absolute values of bytes and ints, ints in a radix.
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeFamilies.h"
 #include "NumberFunctions.h"
 
@@ -21,3 +21,5 @@ TInt32 numberNative(VMState* state, TInt32 index) {
             throwUnknownNativeIndex("Number: ", index);
     }
 }
+
+const NativeFamily numberNatives{SwitchFamily<runSwitch<numberNative>>::table};

@@ -4,7 +4,7 @@
 // the window and are refused with code 13 where there is none.
 #include "ClientVM.h"
 #include "DateTime.h"
-#include "NativeArguments.h"
+#include "NativeTable.h"
 
 namespace {
 
@@ -81,3 +81,12 @@ void ClientVM::systemNative(TInt32 index) {
             throwUnknownNativeIndex("System:", index);
     }
 }
+
+namespace {
+TInt32 systemFamily(NativeArguments& args, TInt32 index) {
+    args.client().systemNative(index);
+    return args.state().stackTop;
+}
+}  // namespace
+
+const NativeFamily systemNatives{SwitchFamily<systemFamily>::table};

@@ -1,6 +1,6 @@
 // Touch natives (group 38): the fields of one touch point. An index the group
 // does not know leaves the stack as it is.
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "ObjectNatives.h"
 #include "Touch.h"
 
@@ -17,3 +17,5 @@ TInt32 touchNative(VMState* state, TInt32 index) {
             return args.resultWord(touch.state());
     }
 }
+
+const NativeFamily touchNatives{SwitchFamily<runSwitch<touchNative>>::table};

@@ -1,6 +1,6 @@
 #include "vectorNative.h"
 
-#include "NativeArguments.h"
+#include "NativeTable.h"
 #include "NativeRangeCheck.h"
 #include "OVector.h"
 
@@ -318,3 +318,17 @@ template TInt32 vectorNative<int, 1>(VMState*, TInt32, bool);
 template TInt32 vectorNative<int, 2>(VMState*, TInt32, bool);
 template TInt32 vectorNative<int, 3>(VMState*, TInt32, bool);
 template TInt32 vectorNative<int, 4>(VMState*, TInt32, bool);
+
+namespace {
+template <typename TYPE, int SIZE, bool primitive>
+TInt32 arrayFamily(NativeArguments& args, TInt32 index) {
+    return vectorNative<TYPE, SIZE>(&args.state(), index, primitive);
+}
+}  // namespace
+
+const NativeFamily byteArrayNatives{SwitchFamily<arrayFamily<signed char, 1, true>>::table};
+const NativeFamily intArrayNatives{SwitchFamily<arrayFamily<int, 1, true>>::table};
+const NativeFamily array2Natives{SwitchFamily<arrayFamily<int, 2, true>>::table};
+const NativeFamily array3Natives{SwitchFamily<arrayFamily<int, 3, true>>::table};
+const NativeFamily array4Natives{SwitchFamily<arrayFamily<int, 4, true>>::table};
+const NativeFamily objectArrayNatives{SwitchFamily<arrayFamily<int, 1, false>>::table};

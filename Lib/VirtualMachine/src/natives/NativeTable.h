@@ -1,0 +1,96 @@
+#pragma once
+// The shape of every native family: one compile-time table over the family's
+// index range. An entry names the operation that serves the index, the number
+// of argument slots it takes and its form (which member of a family of
+// similar operations it is: a handler reads its optional arguments by it).
+//
+// The dispatcher reads the entry, builds the call's NativeArguments over the
+// entry's slots once and runs the handler; the handler reads its arguments in
+// order through the argument cursor and returns the new stack top. An index
+// without an entry throws code 10 with the group's prefix and the index.
+//
+//     constexpr NativeTable<1, 4> buildTable() {
+//         NativeTable<1, 4> t;
+//         t.put(1, newObject, 2);
+//         t.put(2, digestOf, 2);
+//         t.putRun(3, 4, feed, 2);     // forms 0 and 1
+//         return t;
+//     }
+//     constexpr auto kTable = buildTable();
+//     extern const NativeFamily hashNatives{kTable};
+#include <array>
+
+#include "NativeArguments.h"
+
+using NativeForm = TInt32;
+using NativeHandler = TInt32 (*)(NativeArguments& args, NativeForm form);
+
+struct NativeEntry {
+    NativeHandler handler = nullptr;  // null: the index has no operation
+    TInt16 slots = 0;
+    TInt16 form = 0;
+};
+
+// Entries for the indices Lowest .. Lowest + Size - 1.
+template <TInt32 Lowest, TInt32 Size>
+struct NativeTable {
+    static constexpr TInt32 kLowest = Lowest;
+    static constexpr TInt32 kSize = Size;
+    std::array<NativeEntry, Size> entries{};
+
+    constexpr void put(TInt32 index, NativeHandler handler, TInt32 slots, NativeForm form = 0) {
+        entries[index - Lowest] = NativeEntry{handler, TInt16(slots), TInt16(form)};
+    }
+    // The indices first..last share one handler and slot count; each gets its
+    // offset from `first` as its form.
+    constexpr void putRun(TInt32 first, TInt32 last, NativeHandler handler, TInt32 slots) {
+        for (TInt32 index = first; index <= last; ++index) put(index, handler, slots, index - first);
+    }
+};
+
+// A family as the dispatcher sees it: its table, whatever its range.
+struct NativeFamily {
+    const NativeEntry* entries = nullptr;
+    TInt32 lowest = 0;
+    TInt32 size = 0;
+    // An index without an entry does nothing instead of throwing (Touch).
+    bool ignoresUnknown = false;
+
+    constexpr NativeFamily() = default;
+    template <TInt32 Lowest, TInt32 Size>
+    constexpr explicit NativeFamily(const NativeTable<Lowest, Size>& table, bool ignoreUnknown = false)
+        : entries(table.entries.data()), lowest(Lowest), size(Size), ignoresUnknown(ignoreUnknown) {}
+
+    // The entry of `index`, or null when the index has no operation.
+    const NativeEntry* entry(TInt32 index) const {
+        const TUint32 offset = TUint32(index - lowest);
+        if (offset >= TUint32(size)) return nullptr;
+        const NativeEntry* e = &entries[offset];
+        return e->handler ? e : nullptr;
+    }
+};
+
+// Transitional: a family still written as one switch over its index, entered
+// for every index of -128..127 (the switch throws for those it lacks).
+template <TInt32 (*Family)(NativeArguments& args, TInt32 index)>
+struct SwitchFamily {
+    static TInt32 run(NativeArguments& args, NativeForm form) { return Family(args, form - 128); }
+    static constexpr NativeTable<-128, 256> table = [] {
+        NativeTable<-128, 256> t;
+        t.putRun(-128, 127, &run, 0);
+        return t;
+    }();
+};
+template <TInt32 (*Family)(VMState* state, TInt32 index)>
+TInt32 runSwitch(NativeArguments& args, TInt32 index) {
+    return Family(&args.state(), index);
+}
+
+// Runs `index` of `family` on the context's operand stack and returns the new
+// stack top. `prefix` starts the detail of an unknown index's error.
+TInt32 runNative(const NativeFamily& family, const char* prefix, const NativeContext& context, TInt32 index);
+
+// The families of the group list, `<family>Natives`.
+#define MCB_DECLARE_NATIVE_FAMILY(number, name, prefix, family) extern const NativeFamily family##Natives;
+MCB_NATIVE_GROUPS(MCB_DECLARE_NATIVE_FAMILY)
+#undef MCB_DECLARE_NATIVE_FAMILY
