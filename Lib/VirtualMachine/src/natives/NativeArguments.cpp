@@ -2,24 +2,6 @@
 
 #include "NativeTable.h"
 
-namespace {
-
-// The element size an array holder records for each kind of array.
-constexpr TInt32 kByteElementSize = 1;
-constexpr TInt32 kWordElementSize = 4;
-
-template <class Vector>
-Vector& newArray(VMHeap& heap, TInt32 holderType, TInt32 elementSize, TInt32& holder) {
-    const TInt32 array = heap.createObject<Vector>(GC_CODE_NATIVE, heap);
-    // Allocation never collects, so the array cannot be lost before the holder refers to it.
-    holder = heap.allocate(8, 0, holderType);
-    TInt32* words = HeapEntry::ofReference(holder)->words();
-    words[0] = array;
-    words[1] = elementSize;
-    return *heap.object<Vector>(array, GC_CODE_NATIVE);
-}
-
-}  // namespace
 
 void throwUnknownNativeIndex(const char* prefix, TInt32 index) {
     OString detail(prefix);
@@ -99,23 +81,23 @@ OString& NativeArguments::string(TInt32 i) const {
 namespace NativeArrays {
 
 TInt32 newByteArray(VMHeap& heap, const TUint8* bytes, TInt32 count) {
-    TInt32 holder = 0;
-    OByteVector& array = newArray<OByteVector>(heap, GC_CODE_ARRAY_HOLDER, kByteElementSize, holder);
+    const TInt32 reference = heap.createObject<OByteVector>(GC_CODE_NATIVE, heap);
     if (count > 0) {
+        OByteVector& array = *heap.object<OByteVector>(reference, GC_CODE_NATIVE);
         array.elements().resize(count);
         std::memcpy(array.elements().data(), bytes, size_t(count));
     }
-    return holder;
+    return reference;
 }
 
 TInt32 newObjectArray(VMHeap& heap, const Vec<TInt32>& references) {
-    TInt32 holder = 0;
-    OIntVector& array = newArray<OIntVector>(heap, GC_CODE_OBJECT_ARRAY_HOLDER, kWordElementSize, holder);
+    const TInt32 reference = heap.createObject<OIntVector>(GC_CODE_NATIVE, heap);
     if (!references.isEmpty()) {
+        OIntVector& array = *heap.object<OIntVector>(reference, GC_CODE_NATIVE);
         array.elements().resize(references.size());
         std::memcpy(array.elements().data(), references.data(), size_t(references.size()) * sizeof(TInt32));
     }
-    return holder;
+    return reference;
 }
 
 ByteView bytesOf(const NativeArguments& args, TInt32 i) {

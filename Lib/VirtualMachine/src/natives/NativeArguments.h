@@ -235,19 +235,20 @@ private:
     TInt32 mNext = 0;  // the cursor: the next argument to read
 };
 
-// New arrays for natives, handed to bytecode as array holders: a plain
-// two-word entry holding the array reference and the element size in bytes,
-// as an array variable does. A holder of heap type 7 has the collector mark
-// every element, so the strings of a split stay alive however the holder is
-// reached.
+// New arrays for natives. A new array is handed to bytecode as its reference
+// itself, the word an array variable's first word holds, so that a program can
+// store it into an array variable. Until then it lives on the operand stack,
+// where the collector's stack scan finds it; an object array found that way
+// keeps its elements alive too. Allocation never collects, so the elements
+// made for a new array cannot be lost before the array holds them.
 namespace NativeArrays {
 
-// A new byte array holding `bytes`; returns its holder.
+// A new byte array holding `bytes`; returns its reference.
 TInt32 newByteArray(VMHeap& heap, const TUint8* bytes, TInt32 count);
 inline TInt32 newByteArray(VMHeap& heap, const Vec<TUint8>& bytes) {
     return newByteArray(heap, bytes.data(), bytes.size());
 }
-// A new object array holding `references`; returns its holder.
+// A new object array holding `references`; returns its reference.
 TInt32 newObjectArray(VMHeap& heap, const Vec<TInt32>& references);
 
 // The bytes of a byte-array argument.
