@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "debugNative.h"
 #include "FileStreams.h"
 #include "KeyEvent.h"
 #include "NativeArguments.h"
@@ -171,9 +170,8 @@ void ClientVM::extensionNativeCall(TInt32 group, TInt32 index) {
     mServices.callExtension(&state(), group, index);
 }
 
-void ClientVM::dllEntry() {
+void ClientVM::dllEntry(const NativeArguments& args) {
     VMState& s = state();
-    const NativeArguments args(&s, 2);  // type, file name
     const OString& name = args.string(1);
     const OString& type = args.string(0);
 

@@ -2,10 +2,10 @@
 // ClientVM: the virtual machine as the host uses it. It loads the application
 // image, finds the application's callback methods by signature, and turns each
 // event the host delivers through ApplicationInterface into one complete
-// invocation of the matching method. It binds the native library: the groups
-// that need the host or the client's own state (Debug, System with "dll
-// entry") are handled here, every other group by the standard dispatcher, and
-// extension natives go to the host's extension call.
+// invocation of the matching method. It binds the native library: every
+// group goes to the standard dispatcher with a context that holds the host's
+// services, the random generator and this machine, and extension natives go
+// to the host's extension call.
 #include "ApplicationInterface.h"
 #include "CallbackTable.h"
 #include "FrameworkServices.h"
@@ -15,6 +15,7 @@
 namespace VANTEL {
 class InputStream;
 }
+class NativeArguments;
 
 class ClientVM : public VirtualMachine, public ApplicationInterface {
 public:
@@ -62,8 +63,10 @@ public:
     // The generator behind the Math group's random numbers.
     MersenneTwister& randomState() { return mRandom; }
 
-    // The System group; index 99 is dllEntry.
-    void systemNative(TInt32 index);
+    // "dll entry": loads the image named by the call's arguments (type,
+    // file name) and calls its "dll entry" method in place of the native
+    // instruction, as CALL would.
+    void dllEntry(const NativeArguments& args);
 
 private:
     struct Argument {
@@ -77,10 +80,6 @@ private:
     void deliver(Callback callback, std::initializer_list<Argument> arguments);
     // A new touch array holding a new touch object for every point.
     TInt32 touchArray(const Vec<Touch>& points);
-
-    // Loads the image named on the stack and calls its "dll entry" method in
-    // place of the native instruction, as CALL would.
-    void dllEntry();
 
     FrameworkServices& mServices;
     TInt32 mCallbackHandles[kCallbackCount];

@@ -100,8 +100,8 @@ TInt32 newObjectArray(VMHeap& heap, const Vec<TInt32>& references) {
     return reference;
 }
 
-ByteView bytesOf(const NativeArguments& args, TInt32 i) {
-    const OByteVector& array = args.object<OByteVector>(i, GC_CODE_NATIVE);
+ByteView nextBytes(NativeArguments& args) {
+    const OByteVector& array = args.object<OByteVector>(GC_CODE_NATIVE);
     return ByteView{reinterpret_cast<const TUint8*>(array.elements().data()), array.count()};
 }
 

@@ -251,11 +251,11 @@ inline TInt32 newByteArray(VMHeap& heap, const Vec<TUint8>& bytes) {
 // A new object array holding `references`; returns its reference.
 TInt32 newObjectArray(VMHeap& heap, const Vec<TInt32>& references);
 
-// The bytes of a byte-array argument.
+// The bytes of the next argument, a byte array.
 struct ByteView {
     const TUint8* bytes;
     TInt32 count;
 };
-ByteView bytesOf(const NativeArguments& args, TInt32 i);
+ByteView nextBytes(NativeArguments& args);
 
 }  // namespace NativeArrays

@@ -1,6 +1,6 @@
 // DateTime natives (group 29): date-time objects made, read, changed,
-// printed and compared. The object's own checks give the errors (code 6 with
-// the offending part's name).
+// printed and compared. The object's own checks give the errors
+// (ErrorHandling::InvalidArgument with the offending part's name).
 #include "DateTime.h"
 #include "NativeTable.h"
 #include "ObjectNatives.h"
@@ -9,98 +9,98 @@ namespace {
 
 using Vantel::DateTime;
 
-DateTime& dateOf(const NativeArguments& args, TInt32 i) {
-    return args.object<DateTime>(i, DateTime::kHeapType);
+DateTime& nextDate(NativeArguments& args) {
+    return args.object<DateTime>(DateTime::kHeapType);
 }
 
-// Indices 7-12 read and 14-19 set the fields in the order of DateTime::Field.
-constexpr TInt32 kFirstGetter = 7;
-constexpr TInt32 kFirstSetter = 14;
-// Indices 24-29 compare in the order of Comparison::Kind.
-constexpr TInt32 kFirstComparison = 24;
+// 1: target -> the current local time.
+TInt32 newCurrent(NativeArguments& args, NativeForm) {
+    return args.constructInTarget<DateTime>(DateTime::kHeapType, DateTime::current(DateTime::Local));
+}
+// 2, 3: target, d -> a copy of d.
+TInt32 newCopy(NativeArguments& args, NativeForm) {
+    args.skip();
+    return args.constructInTarget<DateTime>(DateTime::kHeapType, nextDate(args));
+}
+// 4: target, day, month, year, hour, minute, second, timezone.
+TInt32 newFromFields(NativeArguments& args, NativeForm) {
+    args.checkTarget(0);
+    args.skip();
+    const TInt32 day = args.integer(), month = args.integer(), year = args.integer();
+    const TInt32 hour = args.integer(), minute = args.integer(), second = args.integer();
+    const DateTime value = DateTime::fromFields(day, month, year, hour, minute, second, args.integer());
+    return args.constructInTarget<DateTime>(DateTime::kHeapType, value);
+}
+// 5, 6 (form 1: subtract): d, days, hours, minutes, seconds.
+TInt32 shift(NativeArguments& args, NativeForm subtract) {
+    DateTime& d = nextDate(args);
+    const TInt32 days = args.integer(), hours = args.integer(), minutes = args.integer();
+    const TInt32 seconds = args.integer();
+    if (subtract)
+        d.subtract(days, hours, minutes, seconds);
+    else
+        d.add(days, hours, minutes, seconds);
+    return args.none();
+}
+// 7-12: d -> the field of DateTime::Field that the form names.
+TInt32 field(NativeArguments& args, NativeForm which) {
+    return args.resultWord(nextDate(args).field(DateTime::Field(which)));
+}
+// 13: d -> timezone.
+TInt32 timezone(NativeArguments& args, NativeForm) {
+    return args.resultWord(nextDate(args).timezone());
+}
+// 14-19: d, n: sets the field the form names.
+TInt32 setField(NativeArguments& args, NativeForm which) {
+    DateTime& d = nextDate(args);
+    d.setField(DateTime::Field(which), args.integer());
+    return args.none();
+}
+// 20: d, timezone: converts d.
+TInt32 convert(NativeArguments& args, NativeForm) {
+    DateTime& d = nextDate(args);
+    d.convertTo(args.integer());
+    return args.none();
+}
+// 21: d -> its text.
+TInt32 text(NativeArguments& args, NativeForm) {
+    return args.resultString(nextDate(args).toText());
+}
+// 22, 23 (form 1: different): d, e are the same object.
+TInt32 identity(NativeArguments& args, NativeForm different) {
+    nextDate(args);
+    nextDate(args);
+    const bool same = args.objectReference(0) == args.objectReference(1);
+    return args.resultBool(different ? !same : same);
+}
+// 24-29: d, e compared by date and time; the form is the Comparison::Kind.
+TInt32 compare(NativeArguments& args, NativeForm kind) {
+    const DateTime& d = nextDate(args);
+    return args.resultBool(d.compare(Comparison::Kind(kind), nextDate(args)));
+}
+
+using Table = NativeTable<1, 29>;
+
+constexpr Table buildTable() {
+    Table t{};
+    t.put(1, newCurrent, 1);
+    t.putRun(2, 3, newCopy, 2);
+    t.put(4, newFromFields, 8);
+    t.putRun(5, 6, shift, 5);
+    // Getters and setters in the order of DateTime::Field.
+    t.putRun(7, 12, field, 1);
+    t.put(13, timezone, 1);
+    t.putRun(14, 19, setField, 2);
+    t.put(20, convert, 2);
+    t.put(21, text, 1);
+    t.putRun(22, 23, identity, 2);
+    // Comparisons in the order of Comparison::Kind: ==, !=, <, <=, >, >=.
+    t.putRun(24, 29, compare, 2);
+    return t;
+}
+
+constexpr Table kTable = buildTable();
 
 }  // namespace
 
-TInt32 dateTimeNative(VMState* state, TInt32 index) {
-    switch (index) {
-        case 1: {  // target -> the current local time
-            NativeArguments args(state, 1);
-            return args.constructInTarget<DateTime>(DateTime::kHeapType, DateTime::current(DateTime::Local));
-        }
-        case 2:
-        case 3: {  // target, d -> a copy of d
-            NativeArguments args(state, 2);
-            return args.constructInTarget<DateTime>(DateTime::kHeapType, dateOf(args, 1));
-        }
-        case 4: {  // target, day, month, year, hour, minute, second, timezone
-            NativeArguments args(state, 8);
-            args.checkTarget(0);
-            const DateTime value = DateTime::fromFields(args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
-            return args.constructInTarget<DateTime>(DateTime::kHeapType, value);
-        }
-        case 5:
-        case 6: {  // d, days, hours, minutes, seconds: add or subtract
-            NativeArguments args(state, 5);
-            DateTime& d = dateOf(args, 0);
-            if (index == 5)
-                d.add(args[1], args[2], args[3], args[4]);
-            else
-                d.subtract(args[1], args[2], args[3], args[4]);
-            return args.none();
-        }
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 12: {  // d -> day, month, year, hour, minute, second
-            NativeArguments args(state, 1);
-            return args.resultWord(dateOf(args, 0).field(DateTime::Field(index - kFirstGetter)));
-        }
-        case 13: {  // d -> timezone
-            NativeArguments args(state, 1);
-            return args.resultWord(dateOf(args, 0).timezone());
-        }
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 19: {  // d, n: set day, month, year, hour, minute, second
-            NativeArguments args(state, 2);
-            dateOf(args, 0).setField(DateTime::Field(index - kFirstSetter), args[1]);
-            return args.none();
-        }
-        case 20: {  // d, timezone: convert
-            NativeArguments args(state, 2);
-            dateOf(args, 0).convertTo(args[1]);
-            return args.none();
-        }
-        case 21: {  // d -> its text
-            NativeArguments args(state, 1);
-            return args.resultString(dateOf(args, 0).toText());
-        }
-        case 22:
-        case 23: {  // d, e: the same object, different objects
-            NativeArguments args(state, 2);
-            dateOf(args, 0);
-            dateOf(args, 1);
-            const bool same = args.objectReference(0) == args.objectReference(1);
-            return args.resultBool(index == 22 ? same : !same);
-        }
-        case 24:
-        case 25:
-        case 26:
-        case 27:
-        case 28:
-        case 29: {  // d, e: ==, !=, <, <=, >, >= by date and time
-            NativeArguments args(state, 2);
-            const bool result = dateOf(args, 0).compare(Comparison::Kind(index - kFirstComparison), dateOf(args, 1));
-            return args.resultBool(result);
-        }
-        default:
-            throwUnknownNativeIndex("DateTime: ", index);
-    }
-}
-
-const NativeFamily dateTimeNatives{SwitchFamily<runSwitch<dateTimeNative>>::table};
+const NativeFamily dateTimeNatives{kTable};

@@ -1,40 +1,40 @@
-#include "debugNative.h"
-
+// Debug natives (group 30): log a text, set the log file, report the heap's
+// memory use. The log goes through the host's services.
+#include "FrameworkServices.h"
 #include "NativeTable.h"
 
-void debugNative(VMState* state, TInt32 index, FrameworkServices& services) {
-    switch (index) {
-        case 1: {  // text
-            NativeArguments args(state, 1);
-            services.log(args.string(0));
-            args.none();
-            return;
-        }
-        case 2: {  // path; a null or empty path stops file logging
-            NativeArguments args(state, 1);
-            services.setLogFile(args.optionalString(0));
-            args.none();
-            return;
-        }
-        case 3:
-            return;
-        case 4: {  // -> the memory-usage report
-            NativeArguments args(state, 0);
-            OString report;
-            args.heap().getMemUsage(&report);
-            args.resultString(report);
-            return;
-        }
-        default:
-            throwUnknownNativeIndex("Debug: ", index);
-    }
+namespace {
+
+// 1: text; logged.
+TInt32 logText(NativeArguments& args, NativeForm) {
+    args.services().log(args.string());
+    return args.none();
+}
+// 2: path; a null or empty path stops file logging.
+TInt32 setLogFile(NativeArguments& args, NativeForm) {
+    args.services().setLogFile(args.optionalString());
+    return args.none();
+}
+// 3: does nothing.
+TInt32 nothing(NativeArguments& args, NativeForm) {
+    return args.none();
+}
+// 4: -> the memory-usage report.
+TInt32 memoryUsage(NativeArguments& args, NativeForm) {
+    OString report;
+    args.heap().getMemUsage(&report);
+    return args.resultString(report);
 }
 
-namespace {
-TInt32 debugFamily(NativeArguments& args, TInt32 index) {
-    debugNative(&args.state(), index, args.services());
-    return args.state().stackTop;
-}
+constexpr NativeTable<1, 4> kTable = [] {
+    NativeTable<1, 4> t{};
+    t.put(1, logText, 1);
+    t.put(2, setLogFile, 1);
+    t.put(3, nothing, 0);
+    t.put(4, memoryUsage, 0);
+    return t;
+}();
+
 }  // namespace
 
-const NativeFamily debugNatives{SwitchFamily<debugFamily>::table};
+const NativeFamily debugNatives{kTable};

@@ -3,20 +3,25 @@
 #include "NativeTable.h"
 #include "ObjectNatives.h"
 
-TInt32 encoderNative(VMState* state, TInt32 index) {
-    switch (index) {
-        case 1: {  // s -> new byte array
-            NativeArguments args(state, 1);
-            return args.resultWord(NativeArrays::newByteArray(args.heap(), Encoder::encodeUtf8(args.string(0))));
-        }
-        case 2: {  // bytes -> new string
-            NativeArguments args(state, 1);
-            const NativeArrays::ByteView bytes = NativeArrays::bytesOf(args, 0);
-            return args.resultString(Encoder::decodeUtf8(bytes.bytes, bytes.count));
-        }
-        default:
-            throwUnknownNativeIndex("Encoder: ", index);
-    }
+namespace {
+
+// 1: s -> a new byte array holding s in UTF-8.
+TInt32 encode(NativeArguments& args, NativeForm) {
+    return args.resultWord(NativeArrays::newByteArray(args.heap(), Encoder::encodeUtf8(args.string())));
+}
+// 2: bytes -> a new string; malformed UTF-8 is refused.
+TInt32 decode(NativeArguments& args, NativeForm) {
+    const NativeArrays::ByteView bytes = NativeArrays::nextBytes(args);
+    return args.resultString(Encoder::decodeUtf8(bytes.bytes, bytes.count));
 }
 
-const NativeFamily encoderNatives{SwitchFamily<runSwitch<encoderNative>>::table};
+constexpr NativeTable<1, 2> kTable = [] {
+    NativeTable<1, 2> t{};
+    t.put(1, encode, 1);
+    t.put(2, decode, 1);
+    return t;
+}();
+
+}  // namespace
+
+const NativeFamily encoderNatives{kTable};

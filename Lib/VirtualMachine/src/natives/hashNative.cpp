@@ -6,38 +6,40 @@
 
 namespace {
 
-HashObject& hashOf(const NativeArguments& args, TInt32 i) {
-    return args.object<HashObject>(i, HashObject::kHeapType);
+HashObject& nextHash(NativeArguments& args) {
+    return args.object<HashObject>(HashObject::kHeapType);
 }
+
+// 1: target, one unused slot; the target receives a fresh hash object.
+TInt32 newHash(NativeArguments& args, NativeForm) {
+    return args.constructInTarget<HashObject>(HashObject::kHeapType);
+}
+// 2: bytes, one unused slot -> a new byte array holding the digest of bytes.
+TInt32 digestOfBytes(NativeArguments& args, NativeForm) {
+    const NativeArrays::ByteView bytes = NativeArrays::nextBytes(args);
+    return args.resultWord(NativeArrays::newByteArray(args.heap(), HashObject::digestOf(bytes.bytes, bytes.count)));
+}
+// 3: h, bytes; feeds bytes into h.
+TInt32 feed(NativeArguments& args, NativeForm) {
+    HashObject& hash = nextHash(args);
+    const NativeArrays::ByteView bytes = NativeArrays::nextBytes(args);
+    hash.addData(bytes.bytes, bytes.count);
+    return args.none();
+}
+// 4: h -> a new byte array holding the digest of what h was fed so far.
+TInt32 digestSoFar(NativeArguments& args, NativeForm) {
+    return args.resultWord(NativeArrays::newByteArray(args.heap(), nextHash(args).digest()));
+}
+
+constexpr NativeTable<1, 4> kTable = [] {
+    NativeTable<1, 4> t{};
+    t.put(1, newHash, 2);
+    t.put(2, digestOfBytes, 2);
+    t.put(3, feed, 2);
+    t.put(4, digestSoFar, 1);
+    return t;
+}();
 
 }  // namespace
 
-TInt32 hashNative(VMState* state, TInt32 index) {
-    switch (index) {
-        case 1: {  // target, one unused slot -> none; target gets a fresh hash object
-            NativeArguments args(state, 2);
-            return args.constructInTarget<HashObject>(HashObject::kHeapType);
-        }
-        case 2: {  // bytes, one unused slot -> new byte array holding the digest of bytes
-            NativeArguments args(state, 2);
-            const NativeArrays::ByteView bytes = NativeArrays::bytesOf(args, 0);
-            return args.resultWord(
-                NativeArrays::newByteArray(args.heap(), HashObject::digestOf(bytes.bytes, bytes.count)));
-        }
-        case 3: {  // h, bytes -> none
-            NativeArguments args(state, 2);
-            HashObject& hash = hashOf(args, 0);
-            const NativeArrays::ByteView bytes = NativeArrays::bytesOf(args, 1);
-            hash.addData(bytes.bytes, bytes.count);
-            return args.none();
-        }
-        case 4: {  // h -> new byte array holding the digest so far
-            NativeArguments args(state, 1);
-            return args.resultWord(NativeArrays::newByteArray(args.heap(), hashOf(args, 0).digest()));
-        }
-        default:
-            throwUnknownNativeIndex("Hash:", index);
-    }
-}
-
-const NativeFamily hashNatives{SwitchFamily<runSwitch<hashNative>>::table};
+const NativeFamily hashNatives{kTable};

@@ -4,20 +4,33 @@
 #include "NativeTable.h"
 #include "ObjectNatives.h"
 
-TInt32 keyEventNative(VMState* state, TInt32 index) {
-    if (index < 1 || index > 4) throwUnknownNativeIndex("KeyEvent: ", index);
-    NativeArguments args(state, 1);
-    const Vantel::KeyEvent& event = args.object<Vantel::KeyEvent>(0, Vantel::KeyEvent::kHeapType);
-    switch (index) {
-        case 1:
-            return args.resultWord(event.keyCode());
-        case 2:
-            return args.resultWord(event.modifiers());
-        case 3:
-            return args.resultWord(event.scanCode());
-        default:  // 4: a new string sharing the event's text
-            return args.resultString(event.text());
-    }
+namespace {
+
+using Vantel::KeyEvent;
+
+const KeyEvent& nextEvent(NativeArguments& args) {
+    return args.object<KeyEvent>(KeyEvent::kHeapType);
 }
 
-const NativeFamily keyEventNatives{SwitchFamily<runSwitch<keyEventNative>>::table};
+// 1-3: e -> a number of the event.
+template <TInt32 (KeyEvent::*Query)() const>
+TInt32 number(NativeArguments& args, NativeForm) {
+    return args.resultWord((nextEvent(args).*Query)());
+}
+// 4: e -> a new string sharing the event's text.
+TInt32 text(NativeArguments& args, NativeForm) {
+    return args.resultString(nextEvent(args).text());
+}
+
+constexpr NativeTable<1, 4> kTable = [] {
+    NativeTable<1, 4> t{};
+    t.put(1, number<&KeyEvent::keyCode>, 1);
+    t.put(2, number<&KeyEvent::modifiers>, 1);
+    t.put(3, number<&KeyEvent::scanCode>, 1);
+    t.put(4, text, 1);
+    return t;
+}();
+
+}  // namespace
+
+const NativeFamily keyEventNatives{kTable};

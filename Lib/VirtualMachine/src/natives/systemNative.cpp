@@ -1,7 +1,8 @@
-// The System group (32): the client machine's own services (exit, restart,
-// clocks, the application object, platform texts, the current date) and
-// "dll entry" (index 99, ClientVM.cpp). Fonts and touch-event switching need
-// the window and are refused with code 13 where there is none.
+// System natives (group 32): the client machine's own services (exit,
+// restart, clocks, the application object, platform texts, the current date)
+// and "dll entry" (index 99), which loads an image and enters its entry
+// method. Fonts and touch-event switching need the window and are refused
+// with ErrorHandling::UnsupportedFeature where there is none.
 #include "ClientVM.h"
 #include "DateTime.h"
 #include "NativeTable.h"
@@ -11,82 +12,93 @@ namespace {
 const char kCallstackText[] = "No Callstack available";
 const char kDeviceIdentifier[] = "KeltuEmulatorIMEI";
 
-[[noreturn]] void unsupported(const char* detail) {
-    ErrorHandling::throwError(ErrorHandling::UnsupportedFeature, detail);
+// 1: ends the application.
+TInt32 exitApplication(NativeArguments& args, NativeForm) {
+    args.services().exit();
+    return args.none();
 }
-
-}  // namespace
-
-void ClientVM::systemNative(TInt32 index) {
-    VMState* s = &state();
-    switch (index) {
-        case 1:
-            mServices.exit();
-            return;
-        case 2: {  // text
-            NativeArguments args(s, 1);
-            mServices.requestRestart(args.optionalString(0));
-            args.none();
-            ErrorHandling::throwError(ErrorHandling::VMRestart);
-        }
-        case 3:  // -> milliseconds since the start, low 32 bits
-            NativeArguments(s, 0).resultWord(TInt32(mServices.millisSinceStart()));
-            return;
-        case 4:
-            NativeArguments(s, 0).resultString(OString(kCallstackText));
-            return;
-        case 5: {  // obj
-            NativeArguments args(s, 1);
-            setApplicationObject(args[0]);
-            args.none();
-            return;
-        }
-        case 6:
-            NativeArguments(s, 0).resultWord(mServices.systemNative6Query());
-            return;
-        case 7:
-            NativeArguments(s, 0).resultWord(mServices.systemNative7Query());
-            return;
-        case 8:  // -> milliseconds since the epoch, low 32 bits
-            NativeArguments(s, 0).resultWord(TInt32(mServices.currentTimeMillis()));
-            return;
-        case 9: {  // timezone -> the current date and time in a new cell
-            NativeArguments args(s, 1);
-            const Vantel::DateTime now = Vantel::DateTime::current(args[0]);
-            args.resultWord(args.heap().createObjectInCell<Vantel::DateTime>(Vantel::DateTime::kHeapType, now).cell);
-            return;
-        }
-        case 10:
-        case 11:
-        case 12:
-            unsupported("fonts are not available");
-        case 13:
-            NativeArguments(s, 2).none();
-            return;
-        case 14:
-            NativeArguments(s, 0).resultString(OString::fromCAppsString(mServices.platformName()));
-            return;
-        case 15:
-            unsupported("touch events need the window");
-        case 16:
-            NativeArguments(s, 1).none();
-            return;
-        case 17:
-            NativeArguments(s, 0).resultString(OString(kDeviceIdentifier));
-            return;
-        case 99:
-            dllEntry();
-            return;
-        default:
-            throwUnknownNativeIndex("System:", index);
-    }
+// 2: text; asks the host for a restart and ends the invocation.
+TInt32 restart(NativeArguments& args, NativeForm) {
+    args.services().requestRestart(args.optionalString());
+    args.none();
+    ErrorHandling::throwError(ErrorHandling::VMRestart);
 }
-
-namespace {
-TInt32 systemFamily(NativeArguments& args, TInt32 index) {
-    args.client().systemNative(index);
+// 3: -> milliseconds since the start, low 32 bits.
+TInt32 millisSinceStart(NativeArguments& args, NativeForm) {
+    return args.resultWord(TInt32(args.services().millisSinceStart()));
+}
+// 4: -> the call-stack text.
+TInt32 callstack(NativeArguments& args, NativeForm) {
+    return args.resultString(OString(kCallstackText));
+}
+// 5: obj; becomes the application object.
+TInt32 setApplicationObject(NativeArguments& args, NativeForm) {
+    args.client().setApplicationObject(args.integer());
+    return args.none();
+}
+// 6, 7: -> the host's answer to the query.
+TInt32 query6(NativeArguments& args, NativeForm) {
+    return args.resultWord(args.services().systemNative6Query());
+}
+TInt32 query7(NativeArguments& args, NativeForm) {
+    return args.resultWord(args.services().systemNative7Query());
+}
+// 8: -> milliseconds since the epoch, low 32 bits.
+TInt32 currentTimeMillis(NativeArguments& args, NativeForm) {
+    return args.resultWord(TInt32(args.services().currentTimeMillis()));
+}
+// 9: timezone -> the current date and time in a new cell.
+TInt32 currentDate(NativeArguments& args, NativeForm) {
+    const Vantel::DateTime now = Vantel::DateTime::current(args.integer());
+    return args.resultWord(args.heap().createObjectInCell<Vantel::DateTime>(Vantel::DateTime::kHeapType, now).cell);
+}
+// 10-12: the font natives.
+TInt32 fonts(NativeArguments&, NativeForm) {
+    ErrorHandling::throwError(ErrorHandling::UnsupportedFeature, "fonts are not available");
+}
+// 15: switching touch events on.
+TInt32 touchEvents(NativeArguments&, NativeForm) {
+    ErrorHandling::throwError(ErrorHandling::UnsupportedFeature, "touch events need the window");
+}
+// 13 (two slots) and 16 (one): accepted and ignored.
+TInt32 ignored(NativeArguments& args, NativeForm) {
+    return args.none();
+}
+// 14: -> the platform's name.
+TInt32 platformName(NativeArguments& args, NativeForm) {
+    return args.resultString(OString::fromCAppsString(args.services().platformName()));
+}
+// 17: -> the device identifier.
+TInt32 deviceIdentifier(NativeArguments& args, NativeForm) {
+    return args.resultString(OString(kDeviceIdentifier));
+}
+// 99: type, file name; the client machine enters the image's entry method.
+TInt32 dllEntry(NativeArguments& args, NativeForm) {
+    args.client().dllEntry(args);
     return args.state().stackTop;
 }
+
+constexpr NativeTable<1, 99> kTable = [] {
+    NativeTable<1, 99> t{};
+    t.put(1, exitApplication, 0);
+    t.put(2, restart, 1);
+    t.put(3, millisSinceStart, 0);
+    t.put(4, callstack, 0);
+    t.put(5, setApplicationObject, 1);
+    t.put(6, query6, 0);
+    t.put(7, query7, 0);
+    t.put(8, currentTimeMillis, 0);
+    t.put(9, currentDate, 1);
+    t.putRun(10, 12, fonts, 0);
+    t.put(13, ignored, 2);
+    t.put(14, platformName, 0);
+    t.put(15, touchEvents, 0);
+    t.put(16, ignored, 1);
+    t.put(17, deviceIdentifier, 0);
+    t.put(99, dllEntry, 2);
+    return t;
+}();
+
 }  // namespace
 
-const NativeFamily systemNatives{SwitchFamily<systemFamily>::table};
+const NativeFamily systemNatives{kTable};

@@ -4,18 +4,34 @@
 #include "ObjectNatives.h"
 #include "Touch.h"
 
-TInt32 touchNative(VMState* state, TInt32 index) {
-    if (index < 1 || index > 3) return state->stackTop;
-    NativeArguments args(state, 1);
-    const Touch& touch = args.object<Touch>(0, Touch::kHeapType);
-    switch (index) {
-        case 1:
-            return args.resultWord(touch.id());
-        case 2:  // one slot becomes two
-            return args.resultWords(touch.x(), touch.y());
-        default:  // 3
-            return args.resultWord(touch.state());
-    }
+namespace {
+
+const Touch& nextTouch(NativeArguments& args) {
+    return args.object<Touch>(Touch::kHeapType);
 }
 
-const NativeFamily touchNatives{SwitchFamily<runSwitch<touchNative>>::table};
+// 1: t -> its identifier.
+TInt32 id(NativeArguments& args, NativeForm) {
+    return args.resultWord(nextTouch(args).id());
+}
+// 2: t -> x, y (one slot becomes two).
+TInt32 position(NativeArguments& args, NativeForm) {
+    const Touch& touch = nextTouch(args);
+    return args.resultWords(touch.x(), touch.y());
+}
+// 3: t -> its state.
+TInt32 state(NativeArguments& args, NativeForm) {
+    return args.resultWord(nextTouch(args).state());
+}
+
+constexpr NativeTable<1, 3> kTable = [] {
+    NativeTable<1, 3> t{};
+    t.put(1, id, 1);
+    t.put(2, position, 1);
+    t.put(3, state, 1);
+    return t;
+}();
+
+}  // namespace
+
+const NativeFamily touchNatives{kTable, true};
