@@ -17,9 +17,29 @@ TEST_F(StringProgramsTest, ResultsAndEditsReachTheProgram) {
     EXPECT_EQ(vm.state().stackTop, -1);
 }
 
-TEST_F(StringProgramsTest, SplitHandsOutAnArrayHolder) {
-    vm.invoke("split");
-    EXPECT_EQ(vm.reported, std::vector<TInt32>{1});
+// A split's array is stored into an array variable and read through it; the
+// pieces survive full collections on the way, whether the array is held by the
+// variable or still by the operand stack alone. Vector 82 and 84 hand out a
+// cell holding the array, which is itself an array argument.
+TEST_F(StringProgramsTest, SplitArraysLiveInArrayVariables) {
+    const struct {
+        const char* method;
+        std::vector<TInt32> reported;
+        std::vector<std::string> strings;
+    } cases[] = {
+        {"split", {2}, {"a", "b"}},
+        {"splitCollected", {3, 1}, {"c"}},
+        {"deeperCopies", {2, 1}, {"c", "a", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        TestMachine machine;
+        machine.loadImage(imageFile("strings"));
+        machine.invoke(c.method);
+        EXPECT_EQ(machine.reported, c.reported);
+        EXPECT_EQ(machine.strings, c.strings);
+        EXPECT_EQ(machine.state().stackTop, -1);
+    }
 }
 
 TEST_F(StringProgramsTest, ErrorsBecomeApplicationExceptions) {

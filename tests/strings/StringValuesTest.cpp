@@ -2,6 +2,7 @@
 // targets, blocks shared until an edit, the code-unit address of index 12,
 // new string values and arrays in the heap, and the refusals of bad
 // arguments and unknown indices.
+#include "ArrayResults.h"
 #include "DateTime.h"
 #include "StringCaseTable.h"
 
@@ -124,25 +125,26 @@ TEST_F(StringNativeTest, ItselfAndTheDeeperCopy) {
     EXPECT_EQ(text(cellWord(outer)), "ello");
 }
 
-// The pieces of a split are reached through the array's holder alone.
+// The pieces of a split are reached through their array alone: they live
+// while the array is marked as an array variable of references (as a frame
+// map marks one) and go with it.
 TEST_F(StringNativeTest, SplitPiecesLiveAsLongAsTheirArray) {
     push(newString("a,b,c"));
     push(newString(","));
     ASSERT_EQ(call(50), 0);
-    const TInt32 holder = slot(0);
+    const TInt32 array = slot(0);
     clear();
-    const OIntVector& array = *heap().object<OIntVector>(cellWord(holder), GC_CODE_NATIVE);
+    const OIntVector& vector = *heap().object<OIntVector>(array, GC_CODE_NATIVE);
     std::vector<TInt32> pieces;
-    for (const auto& element : array.elements()) pieces.push_back(element.values[0]);
+    for (const auto& element : vector.elements()) pieces.push_back(element.values[0]);
     ASSERT_EQ(pieces.size(), 3u);
 
-    heap().addRoot(holder);
+    heap().markArrayVariable(array, true);
     heap().collect();
-    EXPECT_EQ(stringsInArray(holder), (std::vector<std::string>{"a", "b", "c"}));
-    heap().removeRoot(holder);
+    EXPECT_EQ(ArrayResults::strings(heap(), array), (std::vector<std::string>{"a", "b", "c"}));
     heap().collect();
     for (TInt32 piece : pieces) EXPECT_FALSE(vm.isLive(piece));
-    EXPECT_FALSE(vm.isLive(holder));
+    EXPECT_FALSE(vm.isLive(array));
 }
 
 TEST_F(StringNativeTest, IndicesWithoutOperationThrowCode10) {
