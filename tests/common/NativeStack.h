@@ -119,9 +119,9 @@ public:
             result.push_back(TUint8(element.values[0]));
         return result;
     }
-    // A byte array argument.
+    // A byte array argument: a pointer cell holding a new byte array.
     TInt32 newBytes(const std::vector<TUint8>& bytes) {
-        return NativeArrays::newByteArray(heap(), bytes.data(), TInt32(bytes.size()));
+        return newCell(NativeArrays::newByteArray(heap(), bytes.data(), TInt32(bytes.size())));
     }
 };
 
