@@ -1,7 +1,8 @@
 // The interpreter on a call-heavy program (recursive fib), a loop-heavy one
 // (a counted loop that adds into a local), an allocating one (binary trees),
 // one that loops over heap memory (a sieve) and one that calls a native that
-// does nothing. The first two report instructions per second; their
+// does nothing, and one that calls a Fixed native (an addition) through the
+// group's table. The first two report instructions per second; their
 // instruction counts follow from the programs below. lua/ holds the same
 // programs in Lua, and compare.sh runs both.
 #include <benchmark/benchmark.h>
@@ -32,6 +33,7 @@ export "loop<int>" loop loop
 export "trees<int>" treesMain treesMain
 export "sieve<int>" sieve sieve
 export "natives<int>" natives natives
+export "fixedAdds<int>" fixedAdds fixedAdds
 method fibMain params 1
 method fib params 1 results 1
 method loop params 1
@@ -43,6 +45,7 @@ method check params 1 results 1
 method sieve params 1 locals 4
   refs 2
 method natives params 1
+method fixedAdds params 1
 
 class Node
   refs 1 2
@@ -244,6 +247,28 @@ again:
 finished:
   NATIVE Debug 1
   RETURN 0 2
+
+# n additions of the fixed values 1 and 2; the last sum's integer part is the result.
+fixedAdds:
+  PUSH_SLOT8 -2
+  PUSH_I32 0
+  PUSH_I32 0
+addAgain:
+  PUSH_SLOT8 -3
+  JZ16 added
+  ADJUST8 -2
+  PUSH_I32 0
+  PUSH_I32 1
+  PUSH_I32 0
+  PUSH_I32 2
+  NATIVE Fixed 7
+  PUSH_SLOTADDR8 -3
+  DEC_W
+  JMP16 addAgain
+added:
+  NATIVE Debug 1
+  ADJUST8 -2
+  RETURN 0 2
 )";
 
 struct Program {
@@ -315,15 +340,28 @@ void BM_Sieve(benchmark::State& state) {
     if (n == 1000000 && program.vm.result != 78498) state.SkipWithError("wrong result");
 }
 
-void BM_NativeCalls(benchmark::State& state) {
+// n native calls per run, reported as calls per second; `expected` is what the
+// program reports at the end.
+void measureCalls(benchmark::State& state, const char* signature, TInt32 expected) {
     const TInt32 n = TInt32(state.range(0));
-    Program program("natives<int>");
+    Program program(signature);
     TInt64 calls = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(program.run(n));
         calls += n;
     }
+    if (program.vm.result != expected) state.SkipWithError("wrong result");
     state.counters["calls/s"] = benchmark::Counter(double(calls), benchmark::Counter::kIsRate);
+}
+
+// The counter, run down to 0, is what the program reports.
+void BM_NativeCalls(benchmark::State& state) {
+    measureCalls(state, "natives<int>", 0);
+}
+
+// The integer part of the last sum, 1 + 2.
+void BM_FixedNativeCalls(benchmark::State& state) {
+    measureCalls(state, "fixedAdds<int>", 3);
 }
 
 // Loading an image with 1 MB of code into a fresh machine (argument 0), and
@@ -349,5 +387,6 @@ BENCHMARK(BM_CountedLoop)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryTrees)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sieve)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeCalls)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedNativeCalls)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

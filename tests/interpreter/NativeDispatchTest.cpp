@@ -31,10 +31,10 @@ TEST(NativeDispatch, UnknownIndicesCarryTheGroupsPrefix) {
         TInt32 index;
         const char* detail;
     } cases[] = {
-        {NativeGroup::String, 54, "String: 54"},   {NativeGroup::Hash, 99, "Hash:99"},
-        {NativeGroup::Fixed, 99, "Fixed: 99"},     {NativeGroup::Double, 99, "double: 99"},
-        {NativeGroup::IntArray, 1, "Vector: 1"},   {NativeGroup::Rectangle, 99, "Rectangle: 99"},
-        {NativeGroup::Encoder, 3, "Encoder: 3"},   {NativeGroup::KeyEvent, 99, "KeyEvent: 99"},
+        {NativeGroup::String, 54, "String: 54"}, {NativeGroup::Hash, 99, "Hash:99"},
+        {NativeGroup::Fixed, 99, "Fixed: 99"},   {NativeGroup::Double, 99, "double: 99"},
+        {NativeGroup::IntArray, 1, "Vector: 1"}, {NativeGroup::Rectangle, 99, "Rectangle: 99"},
+        {NativeGroup::Encoder, 3, "Encoder: 3"}, {NativeGroup::KeyEvent, 99, "KeyEvent: 99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.detail);
@@ -62,7 +62,9 @@ TEST(NativeDispatch, HostGroupsNeedTheirContext) {
     state.stackTop = 0;
     EXPECT_RUNTIME_ERROR(NativeDispatcher::call(&state, NativeGroup::Debug, 1), ErrorHandling::UnsupportedFeature);
     EXPECT_RUNTIME_ERROR(NativeDispatcher::call(&state, NativeGroup::System, 3), ErrorHandling::UnsupportedFeature);
+    state.stackTop = 1;  // the random int's two bounds
     EXPECT_RUNTIME_ERROR(NativeDispatcher::call(&state, NativeGroup::Math, 12), ErrorHandling::UnsupportedFeature);
+    EXPECT_EQ(state.stackTop, 1);
 }
 
 }  // namespace

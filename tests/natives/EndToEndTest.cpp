@@ -1,7 +1,6 @@
 // The families reached from bytecode through NATIVE: small programs assembled
 // at run time, reporting through the test machine's Debug natives.
-#include "NativeFamilies.h"
-#include "NativeTestSupport.h"
+#include "NativeStack.h"
 
 namespace {
 
@@ -12,7 +11,7 @@ public:
 
     void nativeCall(TInt32 group, TInt32 index) override {
         if (group == TInt32(NativeGroup::Math)) {
-            mathNative(&state(), index, generator);
+            groupCall(NativeGroup::Math, &generator)(&state(), index);
             return;
         }
         TestMachine::nativeCall(group, index);

@@ -1,37 +1,37 @@
 // Colour and geometry natives: values in slots, variables through
-// references, the checks (code 6, nothing changed) and the unknown indices of
+// references, the checks (ErrorHandling::InvalidArgument, nothing changed) and the unknown indices of
 // every plain family.
 #include "NativeFamilies.h"
-#include "NativeTestSupport.h"
+#include "NativeStack.h"
 
 namespace {
 
 constexpr TInt32 kInvalid = ErrorHandling::InvalidArgument;
 
 TEST(ColorNative, ValuesAndPredefinedColours) {
-    expectSlots(colorNative, {
-                                 {26, {255, 0, 0}, {TInt32(0xFFFF0000)}},
-                                 {26, {1, 2, 3}, {TInt32(0xFF010203)}},
-                                 {25, {0x11, 0x22, 0x33, 0x44}, {0x44112233}},
-                                 {25, {256, 0, 0, 0}, {}, kInvalid},
-                                 {25, {0, 0, 0, -1}, {}, kInvalid},
-                                 {26, {0, 300, 0}, {}, kInvalid},
-                                 {4, {TInt32(0x80112233)}, {0x11}},
-                                 {5, {TInt32(0x80112233)}, {0x22}},
-                                 {6, {TInt32(0x80112233)}, {0x33}},
-                                 {7, {TInt32(0x80112233)}, {128}},
-                                 {12, {5, 5}, {1}},
-                                 {12, {5, 6}, {0}},
-                                 {13, {5, 6}, {1}},
-                                 {14, {}, {TInt32(0xFFFF0000)}},
-                                 {17, {}, {TInt32(0xFF000000)}},
-                                 {23, {}, {TInt32(0xFF964B00)}},
-                                 {24, {}, {TInt32(0xFFFF7F00)}},
-                             });
+    expectSlots(groupCall(NativeGroup::Color), {
+                                                   {26, {255, 0, 0}, {TInt32(0xFFFF0000)}},
+                                                   {26, {1, 2, 3}, {TInt32(0xFF010203)}},
+                                                   {25, {0x11, 0x22, 0x33, 0x44}, {0x44112233}},
+                                                   {25, {256, 0, 0, 0}, {}, kInvalid},
+                                                   {25, {0, 0, 0, -1}, {}, kInvalid},
+                                                   {26, {0, 300, 0}, {}, kInvalid},
+                                                   {4, {TInt32(0x80112233)}, {0x11}},
+                                                   {5, {TInt32(0x80112233)}, {0x22}},
+                                                   {6, {TInt32(0x80112233)}, {0x33}},
+                                                   {7, {TInt32(0x80112233)}, {128}},
+                                                   {12, {5, 5}, {1}},
+                                                   {12, {5, 6}, {0}},
+                                                   {13, {5, 6}, {1}},
+                                                   {14, {}, {TInt32(0xFFFF0000)}},
+                                                   {17, {}, {TInt32(0xFF000000)}},
+                                                   {23, {}, {TInt32(0xFF964B00)}},
+                                                   {24, {}, {TInt32(0xFFFF7F00)}},
+                                               });
     // The predefined colours push one slot above what is there.
     NativeStack s;
     s.push(7);
-    s.call(colorNative, 18);
+    s.call(NativeGroup::Color, 18);
     EXPECT_EQ(s.slots(), (Slots{7, -1}));
 }
 
@@ -53,11 +53,11 @@ TEST(ColorNative, Variables) {
         const TInt32 r = s.variable({TInt32(0x80112233)});
         s.push(r).push(c.more);
         if (c.error) {
-            EXPECT_RUNTIME_ERROR(colorNative(&s.state(), c.index), c.error);
+            EXPECT_RUNTIME_ERROR(groupCall(NativeGroup::Color)(&s.state(), c.index), c.error);
             EXPECT_EQ(s.words(r, 1), (Slots{TInt32(0x80112233)}));
             continue;
         }
-        s.call(colorNative, c.index);
+        s.call(NativeGroup::Color, c.index);
         EXPECT_EQ(s.state().stackTop, -1);
         EXPECT_EQ(s.words(r, 1), (Slots{TInt32(c.after)}));
     }
@@ -101,55 +101,55 @@ void expectReads(const NativeFamilyCall& family, TInt32 index, const Slots& vari
 
 TEST(RangeNative, SettersChecksAndComparison) {
     NativeStack other;
-    expectVariables(rangeNative, {
-                                     {1, {4, 5}, {}, {0, 0}},
-                                     {3, {9, 9}, {2, 5}, {2, 4}},
-                                     {3, {9, 9}, {3, 3}, {3, 1}},
-                                     {3, {9, 9}, {5, 2}, {}, kInvalid},
-                                     {3, {9, 9}, {-1, 2}, {}, kInvalid},
-                                     {4, {9, 9}, {2, 0}, {2, 0}},
-                                     {4, {9, 9}, {2, -1}, {}, kInvalid},
-                                     {7, {1, 2}, {6}, {6, 2}},
-                                     {8, {1, 2}, {6}, {1, 6}},
-                                     {8, {1, 2}, {-1}, {}, kInvalid},
-                                     {11, {1, 2}, {3}, {3, -1}},
-                                     {12, {1, 2}, {3}, {3, -1}},
-                                     {11, {1, 2}, {-3}, {}, kInvalid},
-                                 });
-    expectReads(rangeNative, 5, {4, 7}, {4});
-    expectReads(rangeNative, 6, {4, 7}, {7});
-    expectSlots(rangeNative, {
-                                 {9, {1, 2, 1, 2}, {1}},
-                                 {9, {1, 2, 1, 3}, {0}},
-                                 {10, {1, 2, 0, 2}, {1}},
-                             });
+    expectVariables(groupCall(NativeGroup::Range), {
+                                                       {1, {4, 5}, {}, {0, 0}},
+                                                       {3, {9, 9}, {2, 5}, {2, 4}},
+                                                       {3, {9, 9}, {3, 3}, {3, 1}},
+                                                       {3, {9, 9}, {5, 2}, {}, kInvalid},
+                                                       {3, {9, 9}, {-1, 2}, {}, kInvalid},
+                                                       {4, {9, 9}, {2, 0}, {2, 0}},
+                                                       {4, {9, 9}, {2, -1}, {}, kInvalid},
+                                                       {7, {1, 2}, {6}, {6, 2}},
+                                                       {8, {1, 2}, {6}, {1, 6}},
+                                                       {8, {1, 2}, {-1}, {}, kInvalid},
+                                                       {11, {1, 2}, {3}, {3, -1}},
+                                                       {12, {1, 2}, {3}, {3, -1}},
+                                                       {11, {1, 2}, {-3}, {}, kInvalid},
+                                                   });
+    expectReads(groupCall(NativeGroup::Range), 5, {4, 7}, {4});
+    expectReads(groupCall(NativeGroup::Range), 6, {4, 7}, {7});
+    expectSlots(groupCall(NativeGroup::Range), {
+                                                   {9, {1, 2, 1, 2}, {1}},
+                                                   {9, {1, 2, 1, 3}, {0}},
+                                                   {10, {1, 2, 0, 2}, {1}},
+                                               });
     NativeStack s;
     const TInt32 r = s.variable({0, 0});
     s.push({r, s.variable({8, 9})});
-    s.call(rangeNative, 2);
+    s.call(NativeGroup::Range, 2);
     EXPECT_EQ(s.words(r, 2), (Slots{8, 9}));
 }
 
 TEST(SizeAndPositionNatives, ChecksAndNullVariables) {
-    expectVariables(sizeNative, {
-                                    {1, {4, 5}, {}, {0, 0}},
-                                    {3, {4, 5}, {6, 7}, {6, 7}},
-                                    {3, {4, 5}, {-6, 7}, {}, kInvalid},
-                                    {3, {4, 5}, {6, -7}, {}, kInvalid},
-                                    {6, {4, 5}, {8}, {8, 5}},
-                                    {7, {4, 5}, {8}, {4, 8}},
-                                    {7, {4, 5}, {-8}, {}, kInvalid},
-                                });
-    expectVariables(positionNative, {
-                                        {1, {4, 5}, {}, {0, 0}},
-                                        {3, {4, 5}, {-6, -7}, {-6, -7}},
-                                        {6, {4, 5}, {-8}, {-8, 5}},
-                                        {7, {4, 5}, {-8}, {4, -8}},
-                                    });
-    expectReads(sizeNative, 4, {4, 5}, {4});
-    expectReads(positionNative, 5, {4, 5}, {5});
-    expectSlots(sizeNative, {{8, {1, 2, 1, 2}, {1}}, {9, {1, 2, 2, 1}, {1}}});
-    expectSlots(positionNative, {{8, {-1, 2, -1, 2}, {1}}, {9, {1, 2, 1, 2}, {0}}});
+    expectVariables(groupCall(NativeGroup::Size), {
+                                                      {1, {4, 5}, {}, {0, 0}},
+                                                      {3, {4, 5}, {6, 7}, {6, 7}},
+                                                      {3, {4, 5}, {-6, 7}, {}, kInvalid},
+                                                      {3, {4, 5}, {6, -7}, {}, kInvalid},
+                                                      {6, {4, 5}, {8}, {8, 5}},
+                                                      {7, {4, 5}, {8}, {4, 8}},
+                                                      {7, {4, 5}, {-8}, {}, kInvalid},
+                                                  });
+    expectVariables(groupCall(NativeGroup::Position), {
+                                                          {1, {4, 5}, {}, {0, 0}},
+                                                          {3, {4, 5}, {-6, -7}, {-6, -7}},
+                                                          {6, {4, 5}, {-8}, {-8, 5}},
+                                                          {7, {4, 5}, {-8}, {4, -8}},
+                                                      });
+    expectReads(groupCall(NativeGroup::Size), 4, {4, 5}, {4});
+    expectReads(groupCall(NativeGroup::Position), 5, {4, 5}, {5});
+    expectSlots(groupCall(NativeGroup::Size), {{8, {1, 2, 1, 2}, {1}}, {9, {1, 2, 2, 1}, {1}}});
+    expectSlots(groupCall(NativeGroup::Position), {{8, {-1, 2, -1, 2}, {1}}, {9, {1, 2, 1, 2}, {0}}});
 
     // Position indices 1 to 3 ignore a null variable; Size refuses it.
     for (TInt32 index : {1, 2, 3}) {
@@ -157,52 +157,52 @@ TEST(SizeAndPositionNatives, ChecksAndNullVariables) {
         NativeStack s;
         s.push(0);
         for (TInt32 i = 1; i < index; ++i) s.push(0);
-        s.call(positionNative, index);
+        s.call(NativeGroup::Position, index);
         EXPECT_EQ(s.state().stackTop, -1);
         s.state().stackTop = -1;
         s.push(0);
         if (index == 2) s.push(s.variable({1, 1}));
         if (index == 3) s.push({1, 1});
-        EXPECT_RUNTIME_ERROR(sizeNative(&s.state(), index), ErrorHandling::NullPointer);
+        EXPECT_RUNTIME_ERROR(groupCall(NativeGroup::Size)(&s.state(), index), ErrorHandling::NullPointer);
     }
 }
 
 TEST(RectangleNative, FieldsEdgesAndChecks) {
     const Slots rect = {10, 0, 5, 5};
-    expectVariables(rectangleNative, {
-                                         {1, rect, {}, {0, 0, 0, 0}},
-                                         {3, rect, {1, 2, -3, -4}, {1, 2, -3, -4}},
-                                         {12, rect, {7, 8}, {7, 8, 5, 5}},
-                                         {13, rect, {-7, 8}, {10, 0, -7, 8}},
-                                         {14, rect, {-1}, {-1, 0, 5, 5}},
-                                         {15, rect, {-1}, {10, -1, 5, 5}},
-                                         {16, rect, {3}, {10, 0, 3, 5}},
-                                         {16, rect, {-3}, {}, kInvalid},
-                                         {17, rect, {3}, {10, 0, 5, 3}},
-                                         {17, rect, {-3}, {}, kInvalid},
-                                         {18, rect, {12}, {10, 0, 2, 5}},
-                                         {18, rect, {10}, {10, 0, 0, 5}},
-                                         {18, rect, {9}, {}, kInvalid},
-                                         {19, rect, {4}, {10, 0, 5, 4}},
-                                         {19, rect, {-1}, {}, kInvalid},
-                                     });
-    expectReads(rectangleNative, 4, rect, {10, 0});
-    expectReads(rectangleNative, 5, rect, {5, 5});
-    expectReads(rectangleNative, 6, rect, {10});
-    expectReads(rectangleNative, 7, rect, {0});
-    expectReads(rectangleNative, 8, rect, {5});
-    expectReads(rectangleNative, 9, rect, {5});
-    expectReads(rectangleNative, 10, rect, {15});
-    expectReads(rectangleNative, 11, rect, {5});
-    expectSlots(rectangleNative, {
-                                     {20, rect + rect, {1}},
-                                     {20, rect + Slots{10, 0, 5, 6}, {0}},
-                                     {21, rect + Slots{11, 0, 5, 5}, {1}},
-                                 });
+    expectVariables(groupCall(NativeGroup::Rectangle), {
+                                                           {1, rect, {}, {0, 0, 0, 0}},
+                                                           {3, rect, {1, 2, -3, -4}, {1, 2, -3, -4}},
+                                                           {12, rect, {7, 8}, {7, 8, 5, 5}},
+                                                           {13, rect, {-7, 8}, {10, 0, -7, 8}},
+                                                           {14, rect, {-1}, {-1, 0, 5, 5}},
+                                                           {15, rect, {-1}, {10, -1, 5, 5}},
+                                                           {16, rect, {3}, {10, 0, 3, 5}},
+                                                           {16, rect, {-3}, {}, kInvalid},
+                                                           {17, rect, {3}, {10, 0, 5, 3}},
+                                                           {17, rect, {-3}, {}, kInvalid},
+                                                           {18, rect, {12}, {10, 0, 2, 5}},
+                                                           {18, rect, {10}, {10, 0, 0, 5}},
+                                                           {18, rect, {9}, {}, kInvalid},
+                                                           {19, rect, {4}, {10, 0, 5, 4}},
+                                                           {19, rect, {-1}, {}, kInvalid},
+                                                       });
+    expectReads(groupCall(NativeGroup::Rectangle), 4, rect, {10, 0});
+    expectReads(groupCall(NativeGroup::Rectangle), 5, rect, {5, 5});
+    expectReads(groupCall(NativeGroup::Rectangle), 6, rect, {10});
+    expectReads(groupCall(NativeGroup::Rectangle), 7, rect, {0});
+    expectReads(groupCall(NativeGroup::Rectangle), 8, rect, {5});
+    expectReads(groupCall(NativeGroup::Rectangle), 9, rect, {5});
+    expectReads(groupCall(NativeGroup::Rectangle), 10, rect, {15});
+    expectReads(groupCall(NativeGroup::Rectangle), 11, rect, {5});
+    expectSlots(groupCall(NativeGroup::Rectangle), {
+                                                       {20, rect + rect, {1}},
+                                                       {20, rect + Slots{10, 0, 5, 6}, {0}},
+                                                       {21, rect + Slots{11, 0, 5, 5}, {1}},
+                                                   });
     NativeStack s;
     const TInt32 r = s.variable({0, 0, 0, 0});
     s.push({r, s.variable(rect)});
-    s.call(rectangleNative, 2);
+    s.call(NativeGroup::Rectangle, 2);
     EXPECT_EQ(s.words(r, 4), rect);
 }
 
@@ -213,23 +213,23 @@ TEST(PlainFamilies, UnknownIndicesNameTheFamily) {
         TInt32 index;
         const char* message;
     } cases[] = {
-        {fixedNative, 32, "VMException: Fixed: 32"},
-        {fixedNative, 0, "VMException: Fixed: 0"},
-        {[&](VMState* s, TInt32 i) { return mathNative(s, i, generator); }, 23, "VMException: Math: 23"},
-        {[&](VMState* s, TInt32 i) { return mathNative(s, i, generator); }, 0, "VMException: Math: 0"},
-        {floatNative, 17, "VMException: Float: 17"},
-        {doubleNative, 0, "VMException: double: 0"},
-        {doubleNative, 23, "VMException: double: 23"},
+        {groupCall(NativeGroup::Fixed), 32, "VMException: Fixed: 32"},
+        {groupCall(NativeGroup::Fixed), 0, "VMException: Fixed: 0"},
+        {groupCall(NativeGroup::Math, &generator), 23, "VMException: Math: 23"},
+        {groupCall(NativeGroup::Math, &generator), 0, "VMException: Math: 0"},
+        {groupCall(NativeGroup::Float), 17, "VMException: Float: 17"},
+        {groupCall(NativeGroup::Double), 0, "VMException: double: 0"},
+        {groupCall(NativeGroup::Double), 23, "VMException: double: 23"},
         {longNative, 4, "VMException: Long: 4"},
         {longNative, 39, "VMException: Long: 39"},
-        {numberNative, 4, "VMException: Number: 4"},
-        {charNative, 10, "VMException: Char: 10"},
-        {colorNative, 27, "VMException: Color: 27"},
-        {colorNative, -1, "VMException: Color: -1"},
-        {rangeNative, 13, "VMException: Range: 13"},
-        {sizeNative, 10, "VMException: Size: 10"},
-        {positionNative, 10, "VMException: Position: 10"},
-        {rectangleNative, 22, "VMException: Rectangle: 22"},
+        {groupCall(NativeGroup::Number), 4, "VMException: Number: 4"},
+        {groupCall(NativeGroup::Char), 10, "VMException: Char: 10"},
+        {groupCall(NativeGroup::Color), 27, "VMException: Color: 27"},
+        {groupCall(NativeGroup::Color), -1, "VMException: Color: -1"},
+        {groupCall(NativeGroup::Range), 13, "VMException: Range: 13"},
+        {groupCall(NativeGroup::Size), 10, "VMException: Size: 10"},
+        {groupCall(NativeGroup::Position), 10, "VMException: Position: 10"},
+        {groupCall(NativeGroup::Rectangle), 22, "VMException: Rectangle: 22"},
     };
     for (const Case& c : cases) {
         NativeStack s;

@@ -4,7 +4,7 @@
 // changes, so a failed call leaves the stack as it was.
 #include "DateTime.h"
 #include "NativeFamilies.h"
-#include "NativeTestSupport.h"
+#include "NativeStack.h"
 #include "ObjectNatives.h"
 #include "stringNative.h"
 #include "vectorNative.h"
@@ -28,16 +28,20 @@ TEST(NativeArguments, TooFewSlotsAreAnUnderflowInEveryFamily) {
         FamilyCall call;
         TInt32 slots;
     } cases[] = {
-        {{"Fixed +", fixedNative, 7}, 3},         {{"Long +", longNative, 5}, 1},
-        {{"double +", doubleNative, 2}, 3},       {{"Color channels", colorNative, 3}, 4},
-        {{"Rectangle", rectangleNative, 3}, 4},   {{"IntArray insert", intArrays, 13}, 2},
-        {{"String concat", stringNative, 48}, 1}, {{"DateTime fields", dateTimeNative, 4}, 7},
+        {{"Fixed +", groupCall(NativeGroup::Fixed), 7}, 3},
+        {{"Long +", longNative, 5}, 1},
+        {{"double +", groupCall(NativeGroup::Double), 2}, 3},
+        {{"Color channels", groupCall(NativeGroup::Color), 3}, 4},
+        {{"Rectangle", groupCall(NativeGroup::Rectangle), 3}, 4},
+        {{"IntArray insert", intArrays, 13}, 2},
+        {{"String concat", stringNative, 48}, 1},
+        {{"DateTime fields", dateTimeNative, 4}, 7},
         {{"Encoder", encoderNative, 1}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call.name);
         NativeStack s;
-        for (TInt32 i = 0; i < c.slots; ++i) s.push(s.string("x"));
+        for (TInt32 i = 0; i < c.slots; ++i) s.push(s.newString("x"));
         const Slots before = s.slots();
         EXPECT_RUNTIME_ERROR_MESSAGE(c.call.family(&s.state(), c.call.index), ErrorHandling::Runtime,
                                      "RuntimeException: operand stack underflow");
@@ -48,21 +52,21 @@ TEST(NativeArguments, TooFewSlotsAreAnUnderflowInEveryFamily) {
 TEST(NativeArguments, StringArgumentsMustBeLivePointerCells) {
     const FamilyCall readers[] = {
         {"String length", stringNative, 10},
-        {"Fixed parse", fixedNative, 4},
-        {"double parse", doubleNative, 22},
+        {"Fixed parse", groupCall(NativeGroup::Fixed), 4},
+        {"double parse", groupCall(NativeGroup::Double), 22},
         {"Encoder UTF-8", encoderNative, 1},
     };
     for (const FamilyCall& reader : readers) {
         SCOPED_TRACE(reader.name);
         NativeStack s;
-        const TInt32 cell = s.string("1");
+        const TInt32 cell = s.newString("1");
         const TInt32 object = loadVariable<TInt32>(cell);
         // Words that hold the string object's reference without being its
         // pointer cell: a plain word entry, and a slot of the operand stack.
         const TInt32 plainWord = s.variable({object});
         s.push(object);
         const TInt32 stackWord = TInt32(VmMemory::toWord(&s.state().stack[0]));
-        const TInt32 freedCell = s.string("1");
+        const TInt32 freedCell = s.newString("1");
         s.heap().free(freedCell);
 
         // The plain entry is a live heap entry of another type; the stack slot

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "NativeFamilies.h"
-#include "NativeTestSupport.h"
+#include "NativeStack.h"
 #include "ORaw.h"
 
 namespace {
@@ -31,61 +31,61 @@ Slots d(double value) {
 constexpr TInt32 kMath = ErrorHandling::Math;
 
 TEST(FixedNative, ConversionsAndArithmetic) {
-    expectSlots(fixedNative, {
-                                 {3, {5}, {0, 5}},
-                                 {3, {-7}, fx(-7)},
-                                 {2, {0x1FF}, fx(-1)},
-                                 {26, fx(2.5), {3}},
-                                 {26, fx(-2.5), {-3}},
-                                 {26, fx(2.25), {2}},
-                                 {28, fx(-2.5), {-3}},
-                                 {28, fx(2.75), {2}},
-                                 {27, fx(2.25), {3}},
-                                 {27, fx(-2.25), {-2}},
-                                 {26, raw(MIN), {INT_MIN}},
-                                 {26, raw(MAX), {INT_MAX}},
-                                 {27, raw(MAX), {INT_MAX}},
-                                 // Saturation at MIN and MAX, in both directions.
-                                 {7, raw(MAX) + fx(1), raw(MAX)},
-                                 {8, raw(MIN) + fx(1), raw(MIN)},
-                                 {7, raw(MIN) + raw(MIN), raw(MIN)},
-                                 {7, fx(-1) + raw(MIN), raw(MIN)},
-                                 {8, fx(0) + raw(MIN), raw(MAX)},
-                                 {8, fx(-1) + raw(MAX), raw(MIN)},
-                                 {7, fx(1.5) + fx(-4), fx(-2.5)},
-                                 {6, raw(MAX), raw(MIN)},
-                                 {6, raw(MIN), raw(MAX)},
-                                 {6, fx(1.25), fx(-1.25)},
-                                 {5, raw(MIN), raw(MAX)},
-                                 {5, fx(-1.5), fx(1.5)},
-                                 {9, fx(1.5) + fx(-2), fx(-3)},
-                                 {9, raw(MAX) + fx(2), raw(MAX)},
-                                 {9, raw(MAX) + fx(-2), raw(MIN)},
-                                 {9, raw(MIN) + raw(MIN), raw(MAX)},
-                                 {10, fx(1) + fx(4), fx(0.25)},
-                                 {10, fx(3) + fx(0), {}, kMath},
-                                 {10, raw(MIN) + fx(0.5), raw(MIN)},
-                                 // Powers and their domain.
-                                 {11, fx(-2) + fx(3), fx(-8)},
-                                 {11, fx(-2) + fx(2), fx(4)},
-                                 {11, fx(2) + fx(-1), fx(0.5)},
-                                 {11, fx(0) + fx(0), fx(1)},
-                                 {11, fx(0) + fx(2), fx(0)},
-                                 {11, fx(0) + fx(-1), {}, kMath},
-                                 {11, fx(-2) + fx(0.5), {}, kMath},
-                                 {11, fx(1000) + fx(1000), raw(MAX)},
-                                 {11, fx(-1000) + fx(1001), raw(MIN)},
-                                 // Comparisons: ==, !=, <, <=, >, >= of the raw values.
-                                 {18, fx(1) + fx(1), {1}},
-                                 {19, fx(1) + fx(1), {0}},
-                                 {20, fx(-1) + fx(1), {1}},
-                                 {20, raw(MAX) + raw(MIN), {0}},
-                                 {21, fx(2) + fx(2), {1}},
-                                 {22, raw(1) + raw(0), {1}},
-                                 {23, raw(MIN) + fx(-1), {0}},
-                                 {29, {}, raw(MIN)},
-                                 {30, {}, raw(MAX)},
-                             });
+    expectSlots(groupCall(NativeGroup::Fixed), {
+                                                   {3, {5}, {0, 5}},
+                                                   {3, {-7}, fx(-7)},
+                                                   {2, {0x1FF}, fx(-1)},
+                                                   {26, fx(2.5), {3}},
+                                                   {26, fx(-2.5), {-3}},
+                                                   {26, fx(2.25), {2}},
+                                                   {28, fx(-2.5), {-3}},
+                                                   {28, fx(2.75), {2}},
+                                                   {27, fx(2.25), {3}},
+                                                   {27, fx(-2.25), {-2}},
+                                                   {26, raw(MIN), {INT_MIN}},
+                                                   {26, raw(MAX), {INT_MAX}},
+                                                   {27, raw(MAX), {INT_MAX}},
+                                                   // Saturation at MIN and MAX, in both directions.
+                                                   {7, raw(MAX) + fx(1), raw(MAX)},
+                                                   {8, raw(MIN) + fx(1), raw(MIN)},
+                                                   {7, raw(MIN) + raw(MIN), raw(MIN)},
+                                                   {7, fx(-1) + raw(MIN), raw(MIN)},
+                                                   {8, fx(0) + raw(MIN), raw(MAX)},
+                                                   {8, fx(-1) + raw(MAX), raw(MIN)},
+                                                   {7, fx(1.5) + fx(-4), fx(-2.5)},
+                                                   {6, raw(MAX), raw(MIN)},
+                                                   {6, raw(MIN), raw(MAX)},
+                                                   {6, fx(1.25), fx(-1.25)},
+                                                   {5, raw(MIN), raw(MAX)},
+                                                   {5, fx(-1.5), fx(1.5)},
+                                                   {9, fx(1.5) + fx(-2), fx(-3)},
+                                                   {9, raw(MAX) + fx(2), raw(MAX)},
+                                                   {9, raw(MAX) + fx(-2), raw(MIN)},
+                                                   {9, raw(MIN) + raw(MIN), raw(MAX)},
+                                                   {10, fx(1) + fx(4), fx(0.25)},
+                                                   {10, fx(3) + fx(0), {}, kMath},
+                                                   {10, raw(MIN) + fx(0.5), raw(MIN)},
+                                                   // Powers and their domain.
+                                                   {11, fx(-2) + fx(3), fx(-8)},
+                                                   {11, fx(-2) + fx(2), fx(4)},
+                                                   {11, fx(2) + fx(-1), fx(0.5)},
+                                                   {11, fx(0) + fx(0), fx(1)},
+                                                   {11, fx(0) + fx(2), fx(0)},
+                                                   {11, fx(0) + fx(-1), {}, kMath},
+                                                   {11, fx(-2) + fx(0.5), {}, kMath},
+                                                   {11, fx(1000) + fx(1000), raw(MAX)},
+                                                   {11, fx(-1000) + fx(1001), raw(MIN)},
+                                                   // Comparisons: ==, !=, <, <=, >, >= of the raw values.
+                                                   {18, fx(1) + fx(1), {1}},
+                                                   {19, fx(1) + fx(1), {0}},
+                                                   {20, fx(-1) + fx(1), {1}},
+                                                   {20, raw(MAX) + raw(MIN), {0}},
+                                                   {21, fx(2) + fx(2), {1}},
+                                                   {22, raw(1) + raw(0), {1}},
+                                                   {23, raw(MIN) + fx(-1), {0}},
+                                                   {29, {}, raw(MIN)},
+                                                   {30, {}, raw(MAX)},
+                                               });
 }
 
 // Indices 1, 12 to 17, 24, 25 and 31 work on a variable.
@@ -106,18 +106,18 @@ TEST(FixedNative, Variables) {
         NativeStack s;
         const TInt32 r = s.variable(c.value);
         s.push(r).push(c.more);
-        s.call(fixedNative, c.index);
+        s.call(NativeGroup::Fixed, c.index);
         EXPECT_EQ(s.state().stackTop, -1);
         EXPECT_EQ(s.words(r, 2), c.after);
     }
     NativeStack s;
     s.push(s.variable(fx(3))).push(fx(0));
-    EXPECT_RUNTIME_ERROR(fixedNative(&s.state(), 15), kMath);
+    EXPECT_RUNTIME_ERROR(groupCall(NativeGroup::Fixed)(&s.state(), 15), kMath);
 
     // Index 1: the value replaces the reference.
     s.state().stackTop = -1;
     s.push(s.variable(fx(-2.5)));
-    s.call(fixedNative, 1);
+    s.call(NativeGroup::Fixed, 1);
     EXPECT_EQ(s.slots(), fx(-2.5));
 }
 
@@ -125,10 +125,10 @@ std::string fixedText(TInt64 value, TInt32 decimals) {
     NativeStack s;
     s.push(s.wideVariable(value));
     if (decimals == -1) {
-        s.call(fixedNative, 25);
+        s.call(NativeGroup::Fixed, 25);
     } else {
         s.push(decimals);
-        s.call(fixedNative, 24);
+        s.call(NativeGroup::Fixed, 24);
     }
     EXPECT_EQ(s.state().stackTop, 0);
     return s.text(s.topWord());
@@ -150,7 +150,7 @@ TEST(FixedNative, Text) {
     }
     NativeStack s;
     s.push({s.wideVariable(ORaw::ONE), -2});
-    EXPECT_RUNTIME_ERROR(fixedNative(&s.state(), 24), ErrorHandling::InvalidArgument);
+    EXPECT_RUNTIME_ERROR(groupCall(NativeGroup::Fixed)(&s.state(), 24), ErrorHandling::InvalidArgument);
 }
 
 // With -1 decimals the whole binary fraction is written out: f / 2^32 is
@@ -196,23 +196,23 @@ TEST(FixedNative, Parsing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         NativeStack s;
-        s.push(s.string(c.text));
+        s.push(s.newString(c.text));
         if (c.error) {
-            EXPECT_RUNTIME_ERROR(fixedNative(&s.state(), 4), c.error);
+            EXPECT_RUNTIME_ERROR(groupCall(NativeGroup::Fixed)(&s.state(), 4), c.error);
             continue;
         }
-        s.call(fixedNative, 4);
+        s.call(NativeGroup::Fixed, 4);
         EXPECT_EQ(s.slots(), c.value);
     }
     NativeStack s;
     s.push(0);
-    EXPECT_RUNTIME_ERROR_MESSAGE(fixedNative(&s.state(), 4), ErrorHandling::NullPointer,
+    EXPECT_RUNTIME_ERROR_MESSAGE(groupCall(NativeGroup::Fixed)(&s.state(), 4), ErrorHandling::NullPointer,
                                  "NullPointerException: NULL pointer");
 }
 
 TEST(MathNative, FunctionsAndTheirDomains) {
     MersenneTwister generator(1);
-    auto math = [&](VMState* state, TInt32 index) { return mathNative(state, index, generator); };
+    auto math = groupCall(NativeGroup::Math, &generator);
     expectSlots(math, {
                           {9, fx(4), fx(2)},
                           {9, fx(-1), {}, kMath},
@@ -255,7 +255,7 @@ TEST(MathNative, AngleLimits) {
     auto convert = [&](TInt32 index, TInt64 x) {
         NativeStack s;
         s.pushWide(x);
-        s.call([&](VMState* state, TInt32 i) { return mathNative(state, i, generator); }, index);
+        s.call(groupCall(NativeGroup::Math, &generator), index);
         return s.topWide();
     };
     const TInt64 twoPi = 0x6487ED511;
@@ -287,7 +287,7 @@ TEST(MathNative, RandomIntsFollowTheGenerator) {
         for (int n = 0; n < 700 && values >> expected; ++n) {
             s.state().stackTop = -1;
             s.push({INT_MAX, INT_MIN});
-            mathNative(&s.state(), 12, generator);
+            groupCall(NativeGroup::Math, &generator)(&s.state(), 12);
             ASSERT_EQ(s.slots(), (Slots{TInt32(expected ^ 0x80000000u)})) << "seed " << seed << " output " << n;
         }
         ++seeds;
@@ -300,41 +300,54 @@ TEST(MathNative, RandomValuesStayInTheirRange) {
     for (int n = 0; n < 200; ++n) {
         NativeStack s;
         s.push({9, -3});
-        mathNative(&s.state(), 12, generator);
+        groupCall(NativeGroup::Math, &generator)(&s.state(), 12);
         EXPECT_GE(s.topWord(), -3);
         EXPECT_LE(s.topWord(), 9);
         s.state().stackTop = -1;
         s.push(fx(2.5) + fx(-1));
-        mathNative(&s.state(), 13, generator);
+        groupCall(NativeGroup::Math, &generator)(&s.state(), 13);
         EXPECT_EQ(s.state().stackTop, 1);
         EXPECT_GE(s.topWide(), ORaw::fromInt(-1));
         EXPECT_LE(s.topWide(), TInt64(2.5 * 4294967296.0));
         s.state().stackTop = -1;
         s.push(raw(MIN) + raw(MAX));
-        mathNative(&s.state(), 13, generator);
+        groupCall(NativeGroup::Math, &generator)(&s.state(), 13);
         EXPECT_EQ(s.state().stackTop, 1);
     }
 }
 
+// A call without the machine's generator (a bare machine) is refused before
+// anything changes; the other Math natives do not need one.
+TEST(MathNative, RandomNativesNeedTheMachinesGenerator) {
+    for (const SlotCase& c : std::vector<SlotCase>{{12, {1, 9}, {}}, {13, fx(1) + fx(2), {}}}) {
+        SCOPED_TRACE(describe(c));
+        NativeStack s;
+        s.push(c.in);
+        EXPECT_RUNTIME_ERROR(groupCall(NativeGroup::Math)(&s.state(), c.index), ErrorHandling::UnsupportedFeature);
+        EXPECT_EQ(s.slots(), c.in);
+    }
+    expectSlots(groupCall(NativeGroup::Math), {{15, {-3, 2}, {-3}}});
+}
+
 TEST(FloatNative, ArithmeticComparisonAndText) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    expectSlots(floatNative, {
-                                 {0, fx(1.5), f(1.5f)},
-                                 {0, fx(-0.25), f(-0.25f)},
-                                 {1, f(1) + f(2), f(3)},
-                                 {2, f(1) + f(2), f(-1)},
-                                 {3, f(1.5f) + f(2), f(3)},
-                                 {4, f(1) + f(4), f(0.25f)},
-                                 {4, f(1) + f(0), f(std::numeric_limits<float>::infinity())},
-                                 {5, f(2), f(-2)},
-                                 {11, f(nan) + f(nan), {0}},
-                                 {12, f(nan) + f(nan), {1}},
-                                 {11, f(1) + f(1), {1}},
-                                 {13, f(1) + f(2), {1}},
-                                 {14, f(2) + f(2), {1}},
-                                 {15, f(2) + f(1), {1}},
-                                 {16, f(1) + f(2), {0}},
-                             });
+    expectSlots(groupCall(NativeGroup::Float), {
+                                                   {0, fx(1.5), f(1.5f)},
+                                                   {0, fx(-0.25), f(-0.25f)},
+                                                   {1, f(1) + f(2), f(3)},
+                                                   {2, f(1) + f(2), f(-1)},
+                                                   {3, f(1.5f) + f(2), f(3)},
+                                                   {4, f(1) + f(4), f(0.25f)},
+                                                   {4, f(1) + f(0), f(std::numeric_limits<float>::infinity())},
+                                                   {5, f(2), f(-2)},
+                                                   {11, f(nan) + f(nan), {0}},
+                                                   {12, f(nan) + f(nan), {1}},
+                                                   {11, f(1) + f(1), {1}},
+                                                   {13, f(1) + f(2), {1}},
+                                                   {14, f(2) + f(2), {1}},
+                                                   {15, f(2) + f(1), {1}},
+                                                   {16, f(1) + f(2), {0}},
+                                               });
     struct Case {
         TInt32 index;
         float value, operand, after;
@@ -343,33 +356,33 @@ TEST(FloatNative, ArithmeticComparisonAndText) {
         NativeStack s;
         const TInt32 r = s.variable(f(c.value));
         s.push(r).push(f(c.operand));
-        s.call(floatNative, c.index);
+        s.call(NativeGroup::Float, c.index);
         EXPECT_EQ(s.state().stackTop, -1);
         EXPECT_EQ(s.words(r, 1), f(c.after));
     }
     for (auto [value, text] : {std::pair<float, const char*>{0.1f, "0.1"}, {1e6f, "1e+06"}, {-2.5f, "-2.5"}}) {
         NativeStack s;
         s.push(f(value));
-        s.call(floatNative, 10);
+        s.call(NativeGroup::Float, 10);
         EXPECT_EQ(s.text(s.topWord()), text);
     }
 }
 
 TEST(DoubleNative, ArithmeticComparisonVariablesAndText) {
-    expectSlots(doubleNative, {
-                                  {2, d(1.5) + d(2), d(3.5)},
-                                  {3, d(1.5) + d(2), d(-0.5)},
-                                  {4, d(1.5) + d(2), d(3)},
-                                  {5, d(1) + d(8), d(0.125)},
-                                  {6, d(2.5), d(-2.5)},
-                                  {12, d(1) + d(1), {1}},
-                                  {13, d(1) + d(1), {0}},
-                                  {14, d(-1) + d(1), {1}},
-                                  {15, d(1) + d(1), {1}},
-                                  {16, d(1) + d(1), {0}},
-                                  {17, d(1) + d(1), {1}},
-                                  {12, d(std::nan("")) + d(std::nan("")), {0}},
-                              });
+    expectSlots(groupCall(NativeGroup::Double), {
+                                                    {2, d(1.5) + d(2), d(3.5)},
+                                                    {3, d(1.5) + d(2), d(-0.5)},
+                                                    {4, d(1.5) + d(2), d(3)},
+                                                    {5, d(1) + d(8), d(0.125)},
+                                                    {6, d(2.5), d(-2.5)},
+                                                    {12, d(1) + d(1), {1}},
+                                                    {13, d(1) + d(1), {0}},
+                                                    {14, d(-1) + d(1), {1}},
+                                                    {15, d(1) + d(1), {1}},
+                                                    {16, d(1) + d(1), {0}},
+                                                    {17, d(1) + d(1), {1}},
+                                                    {12, d(std::nan("")) + d(std::nan("")), {0}},
+                                                });
     struct Case {
         TInt32 index;
         double value;
@@ -382,25 +395,25 @@ TEST(DoubleNative, ArithmeticComparisonVariablesAndText) {
         NativeStack s;
         const TInt32 r = s.variable(d(c.value));
         s.push(r).push(c.more);
-        s.call(doubleNative, c.index);
+        s.call(NativeGroup::Double, c.index);
         EXPECT_EQ(s.state().stackTop, -1);
         EXPECT_EQ(s.words(r, 2), d(c.after));
     }
     for (auto [index, value] : {std::pair<TInt32, double>{1, -2.5}, {18, 2.5}}) {
         NativeStack s;
         s.push(s.variable(d(-2.5)));
-        s.call(doubleNative, index);
+        s.call(NativeGroup::Double, index);
         EXPECT_EQ(s.slots(), d(value));
     }
     NativeStack s;
     s.push(s.variable(d(3.14159265)));
-    s.call(doubleNative, 11);
+    s.call(NativeGroup::Double, 11);
     EXPECT_EQ(s.text(s.topWord()), "3.14159");
     for (auto [text, value] : {std::pair<const char*, double>{" 2.5e3 ", 2500}, {"x1", 0}, {"-0.125", -0.125}}) {
         SCOPED_TRACE(text);
         s.state().stackTop = -1;
-        s.push(s.string(text));
-        s.call(doubleNative, 22);
+        s.push(s.newString(text));
+        s.call(NativeGroup::Double, 22);
         EXPECT_EQ(s.slots(), d(value));
     }
 }
@@ -546,38 +559,40 @@ TEST(LongNative, SingleArgumentIndices) {
 }
 
 TEST(NumberAndCharNatives, Slots) {
-    expectSlots(numberNative, {
-                                  {1, {0x80}, {128}},
-                                  {1, {0x1FF}, {1}},
-                                  {1, {5}, {5}},
-                                  {2, {INT_MIN}, {INT_MAX}},
-                                  {2, {-5}, {5}},
-                              });
-    expectSlots(charNative, {
-                                {1, {99, 'A'}, {'a'}},
-                                {2, {99, 'a'}, {'A'}},
-                                {3, {'Q'}, {'q'}},
-                                {4, {0x10000 + 'q'}, {'Q'}},
-                                {4, {0xE9}, {0xC9}},
-                                {5, {'x'}, {1}},
-                                {5, {'7'}, {0}},
-                                {6, {'7'}, {1}},
-                                {7, {' '}, {1}},
-                                {7, {'x'}, {0}},
-                                {9, {0x12345}, {0x2345}},
-                                {9, {-1}, {0xFFFF}},
-                            });
+    expectSlots(groupCall(NativeGroup::Number), {
+                                                    {1, {0x80}, {128}},
+                                                    {1, {0x1FF}, {1}},
+                                                    {1, {5}, {5}},
+                                                    {2, {INT_MIN}, {INT_MAX}},
+                                                    {2, {-5}, {5}},
+                                                });
+    expectSlots(groupCall(NativeGroup::Char), {
+                                                  {1, {99, 'A'}, {'a'}},
+                                                  {2, {99, 'a'}, {'A'}},
+                                                  {3, {'Q'}, {'q'}},
+                                                  {4, {0x10000 + 'q'}, {'Q'}},
+                                                  {4, {0xE9}, {0xC9}},
+                                                  {5, {'x'}, {1}},
+                                                  {5, {'7'}, {0}},
+                                                  {6, {'7'}, {1}},
+                                                  {7, {' '}, {1}},
+                                                  {7, {'x'}, {0}},
+                                                  {9, {0x12345}, {0x2345}},
+                                                  {9, {-1}, {0xFFFF}},
+                                              });
     struct Case {
         NativeFamilyCall family;
         Slots in;
         const char* text;
     } cases[] = {
-        {[](VMState* s, TInt32) { return numberNative(s, 3); }, {255, 16}, "ff"},
-        {[](VMState* s, TInt32) { return numberNative(s, 3); }, {-1, 2}, "11111111111111111111111111111111"},
-        {[](VMState* s, TInt32) { return numberNative(s, 3); }, {35, 36}, "z"},
-        {[](VMState* s, TInt32) { return numberNative(s, 3); }, {5, 37}, ""},
-        {[](VMState* s, TInt32) { return numberNative(s, 3); }, {5, 1}, ""},
-        {[](VMState* s, TInt32) { return charNative(s, 8); }, {0x10000 + 'A'}, "A"},
+        {[](VMState* s, TInt32) { return groupCall(NativeGroup::Number)(s, 3); }, {255, 16}, "ff"},
+        {[](VMState* s, TInt32) { return groupCall(NativeGroup::Number)(s, 3); },
+         {-1, 2},
+         "11111111111111111111111111111111"},
+        {[](VMState* s, TInt32) { return groupCall(NativeGroup::Number)(s, 3); }, {35, 36}, "z"},
+        {[](VMState* s, TInt32) { return groupCall(NativeGroup::Number)(s, 3); }, {5, 37}, ""},
+        {[](VMState* s, TInt32) { return groupCall(NativeGroup::Number)(s, 3); }, {5, 1}, ""},
+        {[](VMState* s, TInt32) { return groupCall(NativeGroup::Char)(s, 8); }, {0x10000 + 'A'}, "A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

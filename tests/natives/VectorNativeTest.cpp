@@ -1,6 +1,6 @@
 // The array natives: the edits as tables over int arrays (group 3), then what
 // differs between element widths, primitive and object arrays, and the checks.
-#include "NativeTestSupport.h"
+#include "NativeStack.h"
 #include "vectorNative.h"
 
 namespace {
@@ -378,7 +378,7 @@ TEST(VectorNative, ElementAddressesAndObjectElements) {
     *VmMemory::writable<signed char>(VmWord(s.topWord())) = -5;
     EXPECT_EQ((contents<signed char, 1>(s, bytes)), (Ints{1, 2, -5}));
 
-    const TInt32 element = s.string("x");
+    const TInt32 element = s.newString("x");
     const TInt32 objects = makeArray<int, 1>(s, {element, 0});
     s.state().stackTop = -1;
     s.push({objects, 0});
@@ -487,8 +487,8 @@ TEST(VectorNative, CapacityFollowsTheGrowthAndShrinkRules) {
 // referenced objects alive while it is the only way to the array.
 TEST(VectorNative, ObjectArrayDeliveredInACellKeepsItsElements) {
     NativeStack s;
-    const TInt32 first = s.string("a");
-    const TInt32 second = s.string("b");
+    const TInt32 first = s.newString("a");
+    const TInt32 second = s.newString("b");
     s.push(makeArray<int, 1>(s, {first, second})).push({0, -1});
     s.callArray(vectorNative<int, 1>, 82, false);
     const TInt32 cell = s.topWord();

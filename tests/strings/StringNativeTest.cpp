@@ -24,12 +24,12 @@ TEST_F(StringNativeTest, CharacterAndNumberConversions) {
         {-121, {I(255), I(37)}, yields("")},
         {-120, {S("  42abc")}, gives(42)},
         {-120, {S("-17")}, gives(-17)},
-        {-120, {S("abc")}, fails(4)},
-        {-120, {S("")}, fails(4)},
+        {-120, {S("abc")}, fails(ErrorHandling::DataFormat)},
+        {-120, {S("")}, fails(ErrorHandling::DataFormat)},
         {-119, {S(" 7f"), I(16)}, gives(127)},
         {-119, {S("-12x"), I(10)}, gives(-12)},
-        {-119, {S("-12"), I(16)}, fails(4)},  // the radix parse takes no sign
-        {-119, {S("12"), I(37)}, fails(6)},
+        {-119, {S("-12"), I(16)}, fails(ErrorHandling::DataFormat)},  // the radix parse takes no sign
+        {-119, {S("12"), I(37)}, fails(ErrorHandling::InvalidArgument)},
         {-128, {S("abc1")}, leaves("ABC1")},
         {127, {S("ÀbC")}, leaves("àbc")},
     });
@@ -67,7 +67,7 @@ TEST_F(StringNativeTest, CompareGivesOnlyTheSign) {
         {-117, {S("abcd"), S("abc"), I(0), I(3), I(1)}, gives(0)},
         {-117, {S("abc"), S(""), I(0), I(2), I(1)}, gives(1)},
         {-117, {S("abc"), S("abc"), I(0), I(-1), I(1)}, gives(0)},
-        {-117, {S("abc"), S("abc"), I(2), I(5), I(1)}, fails(5)},
+        {-117, {S("abc"), S("abc"), I(2), I(5), I(1)}, fails(ErrorHandling::Range)},
     });
 }
 
@@ -77,9 +77,9 @@ TEST_F(StringNativeTest, RegionEquality) {
         {-108, {S("xAbcx"), S("abc"), I(1), I(2)}, gives(0)},  // lengths differ
         {-108, {S("Abc"), S("abc"), I(0), I(-1)}, gives(1)},   // (0, -1): plain equality
         {-108, {S("abc"), S(""), I(0), I(-1)}, gives(0)},
-        {-108, {S("abc"), S(""), I(1), I(1)}, fails(6)},
-        {-108, {S("abc"), S("bc"), I(1), I(5)}, fails(5)},
-        {-108, {S("abc"), S("bc"), I(-1), I(2)}, fails(5)},
+        {-108, {S("abc"), S(""), I(1), I(1)}, fails(ErrorHandling::InvalidArgument)},
+        {-108, {S("abc"), S("bc"), I(1), I(5)}, fails(ErrorHandling::Range)},
+        {-108, {S("abc"), S("bc"), I(-1), I(2)}, fails(ErrorHandling::Range)},
         {-107, {S("xAbcx"), S("abc"), I(1), I(3), I(1)}, gives(0)},
         {-107, {S("xAbcx"), S("Abc"), I(1), I(3), I(1)}, gives(1)},
     });
@@ -91,20 +91,20 @@ TEST_F(StringNativeTest, RangesTurnIntoFirstAndLast) {
     check({
         {17, {S("hello"), S("l"), I(1), I(-1)}, gives(2)},
         {17, {S("hello"), S("h"), I(1), I(-1)}, gives(-1)},
-        {17, {S("hello"), S("l"), I(-1), I(3)}, fails(5)},
-        {17, {S("hello"), S("l"), I(2), I(0)}, fails(5)},
+        {17, {S("hello"), S("l"), I(-1), I(3)}, fails(ErrorHandling::Range)},
+        {17, {S("hello"), S("l"), I(2), I(0)}, fails(ErrorHandling::Range)},
         {17, {S("hello"), S("l"), I(0), I(0)}, gives(-1)},
         {17, {S("hello"), S("lo"), I(0), I(4)}, gives(-1)},  // the needle must lie wholly inside
-        {17, {S("hello"), S("l"), I(0), I(6)}, fails(5)},
-        {17, {S("hello"), S("l"), I(4), I(0x7FFFFFFF)}, fails(5)},
+        {17, {S("hello"), S("l"), I(0), I(6)}, fails(ErrorHandling::Range)},
+        {17, {S("hello"), S("l"), I(4), I(0x7FFFFFFF)}, fails(ErrorHandling::Range)},
         {-106, {S("hello"), I(1), I(3)}, yields("ell")},
         {-106, {S("hello"), I(3), I(-1)}, yields("lo")},
         {-106, {S("hello"), I(5), I(-1)}, yields("")},  // count < 0 past the end: empty, no check
         {-106, {S("hello"), I(9), I(-1)}, yields("")},
         {-106, {S("hello"), I(0), I(0)}, yields("")},
-        {-106, {S("hello"), I(2), I(0)}, fails(5)},
-        {-106, {S("hello"), I(-1), I(-1)}, fails(5)},
-        {-106, {S("hello"), I(3), I(3)}, fails(5)},
+        {-106, {S("hello"), I(2), I(0)}, fails(ErrorHandling::Range)},
+        {-106, {S("hello"), I(-1), I(-1)}, fails(ErrorHandling::Range)},
+        {-106, {S("hello"), I(3), I(3)}, fails(ErrorHandling::Range)},
     });
 }
 
@@ -154,9 +154,9 @@ TEST_F(StringNativeTest, CountAndMostFrequentCharacter) {
         {34, {S("aBbB"), I(1)}, gives('B')},
         {33, {S("xxab"), I(2), I(2)}, gives('a')},
         {35, {S("aaBBb"), I(1), I(-1), I(1)}, gives('B')},
-        {32, {S("")}, fails(4)},
-        {33, {S("abc"), I(0), I(0)}, fails(4)},
-        {33, {S("abc"), I(1), I(5)}, fails(5)},
+        {32, {S("")}, fails(ErrorHandling::DataFormat)},
+        {33, {S("abc"), I(0), I(0)}, fails(ErrorHandling::DataFormat)},
+        {33, {S("abc"), I(1), I(5)}, fails(ErrorHandling::Range)},
     });
 }
 
@@ -175,7 +175,7 @@ TEST_F(StringNativeTest, PrefixSuffixAndNewStrings) {
         {48, {S(""), S("")}, yields("")},
         {49, {S("ab"), I(3)}, yields("ababab")},
         {49, {S("ab"), I(0)}, yields("")},
-        {49, {S("ab"), I(-1)}, fails(6)},
+        {49, {S("ab"), I(-1)}, fails(ErrorHandling::InvalidArgument)},
     });
 }
 
@@ -183,13 +183,13 @@ TEST_F(StringNativeTest, EditingInPlace) {
     check({
         {57, {S("ac"), I(1), S("b")}, leaves("abc")},
         {57, {S("ac"), I(2), S("")}, leaves("ac")},
-        {57, {S("ac"), I(3), S("b")}, fails(2)},
-        {57, {S("ac"), I(3), S("")}, fails(2)},
+        {57, {S("ac"), I(3), S("b")}, fails(ErrorHandling::IndexOutOfBounds)},
+        {57, {S("ac"), I(3), S("")}, fails(ErrorHandling::IndexOutOfBounds)},
         {57, {S(""), I(0), S("ab")}, leaves("ab")},
         {58, {S("ac"), I(1), C('b')}, leaves("abc")},
-        {58, {S("ac"), I(-1), C('b')}, fails(2)},
+        {58, {S("ac"), I(-1), C('b')}, fails(ErrorHandling::IndexOutOfBounds)},
         {59, {S("ad"), S("xbcx"), I(1), I(2), I(1)}, leaves("abcd")},
-        {59, {S("ad"), S("xbcx"), I(3), I(2), I(1)}, fails(5)},
+        {59, {S("ad"), S("xbcx"), I(3), I(2), I(1)}, fails(ErrorHandling::Range)},
         {60, {S("bc"), S("a")}, leaves("abc")},
         {61, {S("bc"), C('a')}, leaves("abc")},
         {62, {S("ab"), S("cd")}, leaves("abcd")},
@@ -198,28 +198,28 @@ TEST_F(StringNativeTest, EditingInPlace) {
         {65, {S(""), C('c')}, leaves("c")},
         {66, {S("ab"), I(3)}, leaves("ababab")},
         {66, {S("ab"), I(0)}, leaves("")},
-        {66, {S("ab"), I(-2)}, fails(6)},
+        {66, {S("ab"), I(-2)}, fails(ErrorHandling::InvalidArgument)},
         {67, {S("abcd"), I(1), I(2), S("X")}, leaves("aXd")},
         {67, {S("abcd"), I(1), I(-1), S("")}, leaves("a")},
         {67, {S("abcd"), I(0), I(0), S("X")}, leaves("abcd")},
         {68, {S("abcd"), I(1), I(2), C('-')}, leaves("a-d")},
         {93, {S("abc"), I(1)}, leaves("ac")},
-        {93, {S("abc"), I(3)}, fails(2)},
-        {93, {S("abc"), I(-1)}, fails(2)},
+        {93, {S("abc"), I(3)}, fails(ErrorHandling::IndexOutOfBounds)},
+        {93, {S("abc"), I(-1)}, fails(ErrorHandling::IndexOutOfBounds)},
         {94, {S("abcd"), I(1), I(2)}, leaves("ad")},
-        {94, {S("abcd"), I(0), I(0)}, fails(5)},
-        {94, {S("abcd"), I(2), I(3)}, fails(5)},
+        {94, {S("abcd"), I(0), I(0)}, fails(ErrorHandling::Range)},
+        {94, {S("abcd"), I(2), I(3)}, fails(ErrorHandling::Range)},
         {119, {S("abc")}, leaves("bc")},
-        {119, {S("")}, fails(6)},
+        {119, {S("")}, fails(ErrorHandling::InvalidArgument)},
         {120, {S("abc"), I(2)}, leaves("c")},
         {120, {S("abc"), I(3)}, leaves("")},
         {120, {S("abc"), I(0)}, leaves("abc")},
-        {120, {S("abc"), I(4)}, fails(6)},
-        {120, {S("abc"), I(-1)}, fails(6)},
+        {120, {S("abc"), I(4)}, fails(ErrorHandling::InvalidArgument)},
+        {120, {S("abc"), I(-1)}, fails(ErrorHandling::InvalidArgument)},
         {121, {S("abc")}, leaves("ab")},
-        {121, {S("")}, fails(6)},
+        {121, {S("")}, fails(ErrorHandling::InvalidArgument)},
         {122, {S("abc"), I(2)}, leaves("a")},
-        {122, {S("abc"), I(4)}, fails(6)},
+        {122, {S("abc"), I(4)}, fails(ErrorHandling::InvalidArgument)},
         {123, {S("abc")}, leaves("")},
         {124, {S(" \t ab c ")}, leaves("ab c ")},
         {125, {S(" ab c \n")}, leaves(" ab c")},
@@ -256,8 +256,8 @@ TEST_F(StringNativeTest, ReplaceFirstLastAndEvery) {
         {85, {S("aaaa"), S("aa"), S("b")}, leaves("bb")},
         {85, {S("aaa"), S("aa"), S("bbbb")}, leaves("bbbba")},
         {85, {S("a.b.c"), S("."), S("::")}, leaves("a::b::c")},
-        {73, {S("xaxax"), S("x"), I(2), I(0), S("-")}, fails(5)},
-        {89, {S("xaxax"), S("x"), I(1), I(9), S("-")}, fails(5)},
+        {73, {S("xaxax"), S("x"), I(2), I(0), S("-")}, fails(ErrorHandling::Range)},
+        {89, {S("xaxax"), S("x"), I(1), I(9), S("-")}, fails(ErrorHandling::Range)},
         {-97, {S("xaxax"), I(1), I(3), S("X"), S("-")}, leaves("xa-ax")},
         {-96, {S("XaxaX"), I(0), I(-1), S("X"), S("-"), I(1)}, leaves("-axa-")},
     });
@@ -274,7 +274,7 @@ TEST_F(StringNativeTest, RemoveOccurrences) {
         {110, {S("aXbx"), C('x'), I(0), I(-1), I(1)}, leaves("aXb")},
         {118, {S("xXxX"), C('x'), I(1), I(2), I(0)}, leaves("xX")},
         {111, {S("abc"), S("")}, leaves("abc")},
-        {112, {S("abc"), S("b"), I(-1), I(1)}, fails(5)},
+        {112, {S("abc"), S("b"), I(-1), I(1)}, fails(ErrorHandling::Range)},
     });
 }
 
@@ -282,10 +282,10 @@ TEST_F(StringNativeTest, RangeFirstInsertAndReplace) {
     check({
         {-104, {S("abcd"), I(1), I(0), S("XY")}, leaves("aXYbcd")},
         {-104, {S("abcd"), I(4), I(0), S("XY")}, leaves("abcdXY")},
-        {-104, {S("abcd"), I(5), I(0), S("XY")}, fails(2)},
+        {-104, {S("abcd"), I(5), I(0), S("XY")}, fails(ErrorHandling::IndexOutOfBounds)},
         {-104, {S("abcd"), I(1), I(2), S("XY")}, leaves("aXYd")},
         {-104, {S("abcd"), I(1), I(-1), S("")}, leaves("a")},
-        {-104, {S("abcd"), I(-1), I(0), S("XY")}, fails(5)},
+        {-104, {S("abcd"), I(-1), I(0), S("XY")}, fails(ErrorHandling::Range)},
         // -102 (s, A, t, B): t's range A replaces s's range B, or is inserted
         // at B's start when B's count is 0.
         {-102, {S("abcd"), I(1), I(2), S("wxyz"), I(1), I(0)}, leaves("axybcd")},
@@ -293,10 +293,10 @@ TEST_F(StringNativeTest, RangeFirstInsertAndReplace) {
         {-102, {S("abcd"), I(1), I(2), S("wxyz"), I(1), I(2)}, leaves("axyd")},
         {-102, {S("abcd"), I(0), I(-1), S("XY"), I(0), I(-1)}, leaves("XY")},
         {-102, {S("abcd"), I(0), I(0), S("XY"), I(1), I(2)}, leaves("ad")},
-        {-102, {S("abcd"), I(3), I(2), S("XY"), I(1), I(0)}, fails(5)},
-        {-102, {S("abcd"), I(-1), I(1), S("XY"), I(1), I(0)}, fails(5)},
-        {-102, {S("abcd"), I(0), I(1), S("XY"), I(-1), I(0)}, fails(5)},
-        {-102, {S("abcd"), I(0), I(1), S("XY"), I(9), I(0)}, fails(2)},
+        {-102, {S("abcd"), I(3), I(2), S("XY"), I(1), I(0)}, fails(ErrorHandling::Range)},
+        {-102, {S("abcd"), I(-1), I(1), S("XY"), I(1), I(0)}, fails(ErrorHandling::Range)},
+        {-102, {S("abcd"), I(0), I(1), S("XY"), I(-1), I(0)}, fails(ErrorHandling::Range)},
+        {-102, {S("abcd"), I(0), I(1), S("XY"), I(9), I(0)}, fails(ErrorHandling::IndexOutOfBounds)},
     });
 }
 
@@ -307,11 +307,11 @@ TEST_F(StringNativeTest, QueriesAndStepCopies) {
         {11, {S("")}, gives(1)},
         {11, {S("a")}, gives(0)},
         {14, {S("abc")}, gives('a')},
-        {14, {S("")}, fails(2)},
+        {14, {S("")}, fails(ErrorHandling::IndexOutOfBounds)},
         {15, {S("abc")}, gives('c')},
-        {15, {S("")}, fails(2)},
-        {12, {S("abc"), I(3)}, fails(2)},
-        {12, {S(""), I(0)}, fails(2)},
+        {15, {S("")}, fails(ErrorHandling::IndexOutOfBounds)},
+        {12, {S("abc"), I(3)}, fails(ErrorHandling::IndexOutOfBounds)},
+        {12, {S(""), I(0)}, fails(ErrorHandling::IndexOutOfBounds)},
     });
 }
 
@@ -340,7 +340,7 @@ TEST_F(StringNativeTest, SplitKeepsOnlyNonEmptyPieces) {
         ASSERT_EQ(call(c.index), 0);
         EXPECT_EQ(ArrayResults::strings(heap(), slot(0)), c.pieces);
     }
-    check({{50, {S("a,b"), S("")}, fails(6)}});
+    check({{50, {S("a,b"), S("")}, fails(ErrorHandling::InvalidArgument)}});
 }
 
 }  // namespace

@@ -51,13 +51,13 @@ TEST_F(StringNativeTest, ConstructorsFillTheirTarget) {
 TEST_F(StringNativeTest, ConstructorsRefuseBadArguments) {
     const TInt32 cell = newCell();
     const std::vector<StringCase> cases = {
-        {5, {I(cell), C('x'), I(-1)}, fails(6)},
-        {8, {I(cell), S("abc"), I(0)}, fails(6)},
-        {8, {I(cell), S(""), I(0)}, fails(6)},
-        {9, {I(cell), S("abc"), I(2), I(0), I(1)}, fails(5)},
-        {7, {I(cell), S("abc"), I(-1), I(1)}, fails(5)},
-        {1, {I(0)}, fails(1)},
-        {2, {I(0), S("abc")}, fails(1)},
+        {5, {I(cell), C('x'), I(-1)}, fails(ErrorHandling::InvalidArgument)},
+        {8, {I(cell), S("abc"), I(0)}, fails(ErrorHandling::InvalidArgument)},
+        {8, {I(cell), S(""), I(0)}, fails(ErrorHandling::InvalidArgument)},
+        {9, {I(cell), S("abc"), I(2), I(0), I(1)}, fails(ErrorHandling::Range)},
+        {7, {I(cell), S("abc"), I(-1), I(1)}, fails(ErrorHandling::Range)},
+        {1, {I(0)}, fails(ErrorHandling::NullPointer)},
+        {2, {I(0), S("abc")}, fails(ErrorHandling::NullPointer)},
     };
     check(cases);
     EXPECT_EQ(cellWord(cell), 0) << "a refused constructor leaves its target alone";
@@ -147,12 +147,12 @@ TEST_F(StringNativeTest, SplitPiecesLiveAsLongAsTheirArray) {
     EXPECT_FALSE(vm.isLive(array));
 }
 
-TEST_F(StringNativeTest, IndicesWithoutOperationThrowCode10) {
+TEST_F(StringNativeTest, IndicesWithoutOperationAreVMErrors) {
     push(newString("abc"));
-    EXPECT_RUNTIME_ERROR_MESSAGE(call(54), 10, "VMException: String: 54");
+    EXPECT_RUNTIME_ERROR_MESSAGE(call(54), ErrorHandling::VM, "VMException: String: 54");
     for (TInt32 index : {3, 6, 13, 55, 56, 0, -1, -95, 128, -129}) {
         SCOPED_TRACE(index);
-        EXPECT_RUNTIME_ERROR_MESSAGE(call(index), 10, "VMException: String: " + std::to_string(index));
+        EXPECT_RUNTIME_ERROR_MESSAGE(call(index), ErrorHandling::VM, "VMException: String: " + std::to_string(index));
     }
     EXPECT_EQ(top(), 0);
 }
@@ -160,22 +160,22 @@ TEST_F(StringNativeTest, IndicesWithoutOperationThrowCode10) {
 TEST_F(StringNativeTest, BadStringArgumentsAreRefused) {
     const TInt32 date = heap().createObject<Vantel::DateTime>(Vantel::DateTime::kHeapType);
     const std::vector<StringCase> cases = {
-        {10, {I(0)}, fails(1)},          // a null reference
-        {10, {I(newCell())}, fails(1)},  // a cell holding null
-        {48, {S("a"), I(newCell())}, fails(1)},
-        {10, {I(newCell(date))}, fails(11)},   // not a string
-        {10, {I(newCell(12345))}, fails(11)},  // not a heap entry
-        {10, {I(-8)}, fails(11)},              // outside VM memory
+        {10, {I(0)}, fails(ErrorHandling::NullPointer)},          // a null reference
+        {10, {I(newCell())}, fails(ErrorHandling::NullPointer)},  // a cell holding null
+        {48, {S("a"), I(newCell())}, fails(ErrorHandling::NullPointer)},
+        {10, {I(newCell(date))}, fails(ErrorHandling::Runtime)},   // not a string
+        {10, {I(newCell(12345))}, fails(ErrorHandling::Runtime)},  // not a heap entry
+        {10, {I(-8)}, fails(ErrorHandling::Runtime)},              // outside VM memory
     };
     check(cases);
     clear();
     push(0);
-    EXPECT_RUNTIME_ERROR_MESSAGE(call(10), 1, "NullPointerException: NULL pointer");
+    EXPECT_RUNTIME_ERROR_MESSAGE(call(10), ErrorHandling::NullPointer, "NullPointerException: NULL pointer");
 }
 
 TEST_F(StringNativeTest, TooFewSlotsOnTheStack) {
     push(newString("abc"));
-    EXPECT_RUNTIME_ERROR_MESSAGE(call(48), 11, "RuntimeException: operand stack underflow");
+    EXPECT_RUNTIME_ERROR_MESSAGE(call(48), ErrorHandling::Runtime, "RuntimeException: operand stack underflow");
     EXPECT_EQ(top(), 0);
 }
 

@@ -1,60 +1,55 @@
 // Group 13, Color: one word 0xAARRGGBB. r is a reference to a colour variable.
 #include "Color.h"
-#include "NativeTable.h"
-#include "NativeFamilies.h"
+#include "NativeValues.h"
 
-TInt32 colorNative(VMState* state, TInt32 index) {
-    if (index >= Color::kFirstPredefinedIndex && index < Color::kFirstPredefinedIndex + Color::kPredefinedCount) {
-        NativeArguments args(state, 0);
-        return args.resultWord(TInt32(Color::kPredefined[index - Color::kFirstPredefinedIndex]));
-    }
-    switch (index) {
-        case 1: {  // r: opaque white
-            NativeArguments args(state, 1);
-            args.store<TUint32>(0, Color::WHITE);
-            return args.none();
-        }
-        case 2: {  // r, c
-            NativeArguments args(state, 2);
-            args.store<TInt32>(0, args[1]);
-            return args.none();
-        }
-        case 3: {  // r, red, green, blue, alpha
-            NativeArguments args(state, 5);
-            args.store<TUint32>(0, Color::fromChannels(args[1], args[2], args[3], args[4]));
-            return args.none();
-        }
-        case 4:  // c: red, green, blue, alpha
-        case 5:
-        case 6:
-        case 7: {
-            NativeArguments args(state, 1);
-            return args.resultWord(Color::channel(TUint32(args[0]), Color::Channel(index - 4)));
-        }
-        case 8:  // r, n: sets red, green, blue, alpha
-        case 9:
-        case 10:
-        case 11: {
-            NativeArguments args(state, 2);
-            args.store<TUint32>(0, Color::withChannel(args.load<TUint32>(0), Color::Channel(index - 8), args[1]));
-            return args.none();
-        }
-        case 12:  // c1, c2: equal, different
-        case 13: {
-            NativeArguments args(state, 2);
-            return args.resultBool((args[0] == args[1]) == (index == 12));
-        }
-        case 25: {  // red, green, blue, alpha
-            NativeArguments args(state, 4);
-            return args.resultWord(TInt32(Color::fromChannels(args[0], args[1], args[2], args[3])));
-        }
-        case 26: {  // red, green, blue: opaque
-            NativeArguments args(state, 3);
-            return args.resultWord(TInt32(Color::opaque(args[0], args[1], args[2])));
-        }
-        default:
-            throwUnknownNativeIndex("Color: ", index);
-    }
+using namespace NativeValues;
+
+namespace {
+
+// Channels are read in the order red, green, blue, alpha.
+TUint32 white(NativeArguments&, NativeForm) {
+    return Color::WHITE;
+}
+TUint32 fromChannels(NativeArguments& args, NativeForm) {
+    const TInt32 red = args.integer();
+    const TInt32 green = args.integer();
+    const TInt32 blue = args.integer();
+    return Color::fromChannels(red, green, blue, args.integer());
+}
+TUint32 opaque(NativeArguments& args, NativeForm) {
+    const TInt32 red = args.integer();
+    const TInt32 green = args.integer();
+    return Color::opaque(red, green, args.integer());
+}
+TInt32 newColor(NativeArguments& args, NativeForm form) {
+    return args.resultWord(TInt32(form ? opaque(args, form) : fromChannels(args, form)));
+}
+// The form is the Color::Channel.
+TInt32 channel(TInt32 color, NativeForm which) {
+    return Color::channel(TUint32(color), Color::Channel(which));
+}
+void setChannel(TUint32& color, NativeArguments& args, NativeForm which) {
+    color = Color::withChannel(color, Color::Channel(which), args.integer());
+}
+TInt32 predefined(NativeArguments& args, NativeForm which) {
+    return args.resultWord(TInt32(Color::kPredefined[which]));
 }
 
-const NativeFamily colorNatives{SwitchFamily<runSwitch<colorNative>>::table};
+constexpr NativeTable<1, 26> buildTable() {
+    NativeTable<1, 26> t;
+    t.put(1, assign<TUint32, white>, 1);
+    t.put(2, assign<TInt32, nextValue<TInt32>>, 2);
+    t.put(3, assign<TUint32, fromChannels>, 5);
+    t.putRun(4, 7, map<TInt32, channel>, 1);
+    t.putRun(8, 11, update<TUint32, setChannel>, 2);
+    t.putRun(12, 13, combine<TInt32, equality<TInt32>>, 2);
+    t.putRun(Color::kFirstPredefinedIndex, Color::kFirstPredefinedIndex + Color::kPredefinedCount - 1, predefined, 0);
+    t.put(25, newColor, 4, 0);
+    t.put(26, newColor, 3, 1);
+    return t;
+}
+constexpr auto kTable = buildTable();
+
+}  // namespace
+
+const NativeFamily colorNatives{kTable};

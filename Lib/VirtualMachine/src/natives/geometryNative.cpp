@@ -1,31 +1,55 @@
 // Groups 14 to 17: Range, Size, Position and Rectangle. r is a reference to a
 // variable of the group's type; p and q are values in their slots. Checks
-// throw code 6 before anything changes.
+// throw ErrorHandling::InvalidArgument before anything changes.
 #include "Geometry.h"
-#include "NativeTable.h"
-#include "NativeFamilies.h"
+#include "NativeValues.h"
+
+using namespace NativeValues;
 
 namespace {
 
-// A two-word value in two argument slots.
-template <typename Value>
-Value pairAt(const NativeArguments& args, TInt32 slot) {
-    return Value{args[slot], args[slot + 1]};
+// ---- Range
+
+// 3, 4: r, first, last; r, first, count. 11, 12: r, first: to the end.
+CRange fromFirstLast(NativeArguments& args, NativeForm) {
+    const TInt32 first = args.integer();
+    return CRange::fromFirstLast(first, args.integer());
+}
+CRange fromFirstCount(NativeArguments& args, NativeForm) {
+    const TInt32 first = args.integer();
+    return CRange::fromFirstCount(first, args.integer());
+}
+CRange toEnd(NativeArguments& args, NativeForm) {
+    return CRange::toEnd(args.integer());
+}
+// Form 0: first; form 1: count.
+TInt32 rangeField(const CRange& r, NativeForm count) {
+    return count ? r.count : r.first;
+}
+void setRangeField(CRange& r, NativeArguments& args, NativeForm count) {
+    const TInt32 n = args.integer();
+    count ? r.setCount(n) : r.setFirst(n);
 }
 
-// 1 or 0 for p == q (equal) or p != q, each `Value` in its slots.
-template <typename Value>
-TInt32 compareValues(VMState* state, bool equal) {
-    constexpr TInt32 kWords = TInt32(sizeof(Value) / 4);
-    NativeArguments args(state, 2 * kWords);
-    return args.resultBool((args.value<Value>(0) == args.value<Value>(kWords)) == equal);
+constexpr NativeTable<1, 12> buildRangeTable() {
+    NativeTable<1, 12> t;
+    t.put(1, assign<CRange, zero<CRange>>, 1);
+    t.put(2, assign<CRange, nextVariable<CRange>>, 2);
+    t.put(3, assign<CRange, fromFirstLast>, 3);
+    t.put(4, assign<CRange, fromFirstCount>, 3);
+    t.putRun(5, 6, mapVariable<CRange, rangeField>, 1);
+    t.putRun(7, 8, update<CRange, setRangeField>, 2);
+    t.putRun(9, 10, combine<CRange, equality<CRange>>, 4);
+    t.put(11, assign<CRange, toEnd>, 2);
+    t.put(12, assign<CRange, toEnd>, 2);
+    return t;
 }
 
-// Size and Position share their nine indices; Size checks its values, and
-// Position ignores a null variable in indices 1 to 3.
+// ---- Size and Position share their nine indices; Size checks its values,
+// and Position ignores a null variable in indices 1 to 3.
+
 struct SizeRules {
     using Value = CSize;
-    static constexpr const char* kPrefix = "Size: ";
     static constexpr bool kNullDoesNothing = false;
     static CSize make(TInt32 width, TInt32 height) { return CSize::checked(width, height); }
     static void set(CSize& s, bool first, TInt32 n) { first ? s.setWidth(n) : s.setHeight(n); }
@@ -34,192 +58,115 @@ struct SizeRules {
 
 struct PositionRules {
     using Value = CPosition;
-    static constexpr const char* kPrefix = "Position: ";
     static constexpr bool kNullDoesNothing = true;
     static CPosition make(TInt32 x, TInt32 y) { return {x, y}; }
     static void set(CPosition& p, bool first, TInt32 n) { (first ? p.x : p.y) = n; }
     static TInt32 get(const CPosition& p, bool first) { return first ? p.x : p.y; }
 };
 
+// 1: r: zero; 2: r, s: copy; 3: r, a, b: set. The form is the index.
 template <typename Rules>
-TInt32 pairNative(VMState* state, TInt32 index) {
+TInt32 setPair(NativeArguments& args, NativeForm index) {
     using Value = typename Rules::Value;
-    switch (index) {
-        case 1:  // r: zero; r, s: copy; r, a, b: set
+    if (Rules::kNullDoesNothing && args.integer() == 0) return args.none();
+    Value v{0, 0};
+    if (index == 2) {
+        v = args.load<Value>(1);
+    } else if (index == 3) {
+        v = Rules::make(args[1], args[2]);
+    }
+    args.store<Value>(0, v);
+    return args.none();
+}
+// Form 0: the first word; form 1: the second.
+template <typename Rules>
+TInt32 pairField(const typename Rules::Value& v, NativeForm second) {
+    return Rules::get(v, !second);
+}
+template <typename Rules>
+void setPairField(typename Rules::Value& v, NativeArguments& args, NativeForm second) {
+    Rules::set(v, !second, args.integer());
+}
+
+template <typename Rules>
+constexpr NativeTable<1, 9> buildPairTable() {
+    using Value = typename Rules::Value;
+    NativeTable<1, 9> t;
+    for (TInt32 index = 1; index <= 3; ++index) t.put(index, setPair<Rules>, index, index);
+    t.putRun(4, 5, mapVariable<Value, pairField<Rules>>, 1);
+    t.putRun(6, 7, update<Value, setPairField<Rules>>, 2);
+    t.putRun(8, 9, combine<Value, equality<Value>>, 4);
+    return t;
+}
+
+// ---- Rectangle
+
+CPosition positionOf(const CRectangle& r) {
+    return r.position();
+}
+CSize sizeOf(const CRectangle& r) {
+    return r.size();
+}
+// 6-11: x, y, width, height, right, bottom.
+TInt32 rectangleField(const CRectangle& r, NativeForm which) {
+    const TInt32 words[] = {r.x, r.y, r.width, r.height, r.right(), r.bottom()};
+    return words[which];
+}
+// 12, 13: r, Position; r, Size (taken as they stand).
+void setPosition(CRectangle& r, NativeArguments& args, NativeForm) {
+    r.setPosition(args.value<CPosition>());
+}
+void setSize(CRectangle& r, NativeArguments& args, NativeForm) {
+    r.setSize(args.value<CSize>());
+}
+// 14-19: x, y, width, height; width from right, height from bottom.
+void setRectangleField(CRectangle& r, NativeArguments& args, NativeForm which) {
+    const TInt32 n = args.integer();
+    switch (which) {
+        case 0:
+            r.x = n;
+            break;
+        case 1:
+            r.y = n;
+            break;
         case 2:
-        case 3: {
-            NativeArguments args(state, index);
-            if (Rules::kNullDoesNothing && args[0] == 0) return args.none();
-            const Value v = index == 1 ? Value{0, 0} : index == 2 ? args.load<Value>(1) : Rules::make(args[1], args[2]);
-            args.store<Value>(0, v);
-            return args.none();
-        }
-        case 4:  // r: first or second word
-        case 5: {
-            NativeArguments args(state, 1);
-            return args.resultWord(Rules::get(args.load<Value>(0), index == 4));
-        }
-        case 6:  // r, n: sets the first or second word
-        case 7: {
-            NativeArguments args(state, 2);
-            Value v = args.load<Value>(0);
-            Rules::set(v, index == 6, args[1]);
-            args.store<Value>(0, v);
-            return args.none();
-        }
-        case 8:  // p, q: equal, different
-        case 9:
-            return compareValues<Value>(state, index == 8);
+            r.setWidth(n);
+            break;
+        case 3:
+            r.setHeight(n);
+            break;
+        case 4:
+            r.setRight(n);
+            break;
         default:
-            throwUnknownNativeIndex(Rules::kPrefix, index);
+            r.setBottom(n);
+            break;
     }
 }
+
+constexpr NativeTable<1, 21> buildRectangleTable() {
+    NativeTable<1, 21> t;
+    t.put(1, assign<CRectangle, zero<CRectangle>>, 1);
+    t.put(2, assign<CRectangle, nextVariable<CRectangle>>, 2);
+    t.put(3, assign<CRectangle, nextValue<CRectangle>>, 5);  // r, Position, Size
+    t.put(4, mapVariable<CRectangle, positionOf>, 1);        // one slot becomes two
+    t.put(5, mapVariable<CRectangle, sizeOf>, 1);
+    t.putRun(6, 11, mapVariable<CRectangle, rectangleField>, 1);
+    t.put(12, update<CRectangle, setPosition>, 3);
+    t.put(13, update<CRectangle, setSize>, 3);
+    t.putRun(14, 19, update<CRectangle, setRectangleField>, 2);
+    t.putRun(20, 21, combine<CRectangle, equality<CRectangle>>, 8);
+    return t;
+}
+
+constexpr auto kRangeTable = buildRangeTable();
+constexpr auto kSizeTable = buildPairTable<SizeRules>();
+constexpr auto kPositionTable = buildPairTable<PositionRules>();
+constexpr auto kRectangleTable = buildRectangleTable();
 
 }  // namespace
 
-TInt32 rangeNative(VMState* state, TInt32 index) {
-    switch (index) {
-        case 1: {  // r: (0, 0)
-            NativeArguments args(state, 1);
-            args.store<CRange>(0, CRange{0, 0});
-            return args.none();
-        }
-        case 2: {  // r, s: copy
-            NativeArguments args(state, 2);
-            args.store<CRange>(0, args.load<CRange>(1));
-            return args.none();
-        }
-        case 3:  // r, first, last; r, first, count
-        case 4: {
-            NativeArguments args(state, 3);
-            args.store<CRange>(
-                0, index == 3 ? CRange::fromFirstLast(args[1], args[2]) : CRange::fromFirstCount(args[1], args[2]));
-            return args.none();
-        }
-        case 5:  // r: first, count
-        case 6: {
-            NativeArguments args(state, 1);
-            const CRange r = args.load<CRange>(0);
-            return args.resultWord(index == 5 ? r.first : r.count);
-        }
-        case 7:  // r, n: sets first, count
-        case 8: {
-            NativeArguments args(state, 2);
-            CRange r = args.load<CRange>(0);
-            index == 7 ? r.setFirst(args[1]) : r.setCount(args[1]);
-            args.store<CRange>(0, r);
-            return args.none();
-        }
-        case 9:  // p, q: equal, different
-        case 10:
-            return compareValues<CRange>(state, index == 9);
-        case 11:  // r, first: from first to the end
-        case 12: {
-            NativeArguments args(state, 2);
-            args.store<CRange>(0, CRange::toEnd(args[1]));
-            return args.none();
-        }
-        default:
-            throwUnknownNativeIndex("Range: ", index);
-    }
-}
-
-TInt32 sizeNative(VMState* state, TInt32 index) {
-    return pairNative<SizeRules>(state, index);
-}
-
-TInt32 positionNative(VMState* state, TInt32 index) {
-    return pairNative<PositionRules>(state, index);
-}
-
-TInt32 rectangleNative(VMState* state, TInt32 index) {
-    switch (index) {
-        case 1: {  // r: all 0
-            NativeArguments args(state, 1);
-            args.store<CRectangle>(0, CRectangle{0, 0, 0, 0});
-            return args.none();
-        }
-        case 2: {  // r, s: copy
-            NativeArguments args(state, 2);
-            args.store<CRectangle>(0, args.load<CRectangle>(1));
-            return args.none();
-        }
-        case 3: {  // r, Position, Size
-            NativeArguments args(state, 5);
-            args.store<CRectangle>(0, CRectangle{args[1], args[2], args[3], args[4]});
-            return args.none();
-        }
-        case 4:  // r: Position, Size (one slot becomes two)
-        case 5: {
-            NativeArguments args(state, 1);
-            const CRectangle r = args.load<CRectangle>(0);
-            args.slot(0) = index == 4 ? r.x : r.width;
-            args.slot(1) = index == 4 ? r.y : r.height;
-            return args.resultSlots(2);
-        }
-        case 6:  // r: x, y, width, height, right, bottom
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11: {
-            NativeArguments args(state, 1);
-            const CRectangle r = args.load<CRectangle>(0);
-            const TInt32 words[] = {r.x, r.y, r.width, r.height, r.right(), r.bottom()};
-            return args.resultWord(words[index - 6]);
-        }
-        case 12:  // r, Position; r, Size
-        case 13: {
-            NativeArguments args(state, 3);
-            CRectangle r = args.load<CRectangle>(0);
-            if (index == 12)
-                r.setPosition(pairAt<CPosition>(args, 1));
-            else
-                r.setSize(pairAt<CSize>(args, 1));
-            args.store<CRectangle>(0, r);
-            return args.none();
-        }
-        case 14:  // r, n: sets x, y, width, height; width from right, height from bottom
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 19: {
-            NativeArguments args(state, 2);
-            CRectangle r = args.load<CRectangle>(0);
-            const TInt32 n = args[1];
-            switch (index) {
-                case 14:
-                    r.x = n;
-                    break;
-                case 15:
-                    r.y = n;
-                    break;
-                case 16:
-                    r.setWidth(n);
-                    break;
-                case 17:
-                    r.setHeight(n);
-                    break;
-                case 18:
-                    r.setRight(n);
-                    break;
-                default:
-                    r.setBottom(n);
-                    break;
-            }
-            args.store<CRectangle>(0, r);
-            return args.none();
-        }
-        case 20:  // p, q: equal, different
-        case 21:
-            return compareValues<CRectangle>(state, index == 20);
-        default:
-            throwUnknownNativeIndex("Rectangle: ", index);
-    }
-}
-
-const NativeFamily rangeNatives{SwitchFamily<runSwitch<rangeNative>>::table};
-const NativeFamily sizeNatives{SwitchFamily<runSwitch<sizeNative>>::table};
-const NativeFamily positionNatives{SwitchFamily<runSwitch<positionNative>>::table};
-const NativeFamily rectangleNatives{SwitchFamily<runSwitch<rectangleNative>>::table};
+const NativeFamily rangeNatives{kRangeTable};
+const NativeFamily sizeNatives{kSizeTable};
+const NativeFamily positionNatives{kPositionTable};
+const NativeFamily rectangleNatives{kRectangleTable};

@@ -1,39 +1,14 @@
 // Group 12, Long: 64-bit integers in heap boxes (heap type 2, 8 bytes). Every
 // argument is a reference to a box; every new long is a new box.
 #include "LongArithmetic.h"
-#include "NativeTable.h"
+#include "NativeDispatch.h"
 #include "NativeFamilies.h"
+#include "NativeValues.h"
 
-namespace {
-
+using namespace NativeValues;
 using LongArithmetic::Operation;
 
-// The operations of indices 5-9 and 24-28 (new long) and 13-17 and 29-33 (in
-// place), indexed by `index - kFirst...`.
-constexpr Operation kArithmetic[] = {Operation::Add, Operation::Subtract, Operation::Multiply, Operation::Divide,
-                                     Operation::Remainder};
-constexpr Operation kBitwise[] = {Operation::And, Operation::Or, Operation::Xor, Operation::ShiftLeft,
-                                  Operation::ShiftRight};
-
-// The operation of a binary index, and whether it makes a new long.
-bool binaryOperation(TInt32 index, Operation& op, bool& makesNew) {
-    if (index >= 5 && index <= 9) {
-        op = kArithmetic[index - 5];
-        makesNew = true;
-    } else if (index >= 13 && index <= 17) {
-        op = kArithmetic[index - 13];
-        makesNew = false;
-    } else if (index >= 24 && index <= 28) {
-        op = kBitwise[index - 24];
-        makesNew = true;
-    } else if (index >= 29 && index <= 33) {
-        op = kBitwise[index - 29];
-        makesNew = false;
-    } else {
-        return false;
-    }
-    return true;
-}
+namespace {
 
 TInt32 newLong(VMHeap& heap, TInt64 value) {
     const TInt32 box = heap.allocateWords(2, GC_CODE_WORDS);
@@ -41,71 +16,76 @@ TInt32 newLong(VMHeap& heap, TInt64 value) {
     return box;
 }
 
-}  // namespace
-
-TInt32 longNative(VMState* state, TInt32 index) {
-    Operation op;
-    bool makesNew;
-    if (binaryOperation(index, op, makesNew)) {  // a, b
-        NativeArguments args(state, 2);
-        const TInt64 result = LongArithmetic::apply(op, args.load<TInt64>(0), args.load<TInt64>(1));
-        if (makesNew) return args.resultWord(newLong(args.heap(), result));
-        args.store<TInt64>(0, result);
-        return args.none();
-    }
-    switch (index) {
-        case 1: {  // a: becomes 0
-            NativeArguments args(state, 1);
-            args.store<TInt64>(0, 0);
-            return args.none();
-        }
-        case 2:  // a, b: a receives b's value
-        case 3: {
-            NativeArguments args(state, 2);
-            args.store<TInt64>(0, args.load<TInt64>(1));
-            return args.none();
-        }
-        case 10: {  // a, s: s becomes a new long -a; a stays
-            NativeArguments args(state, 2);
-            args.slot(1) = newLong(args.heap(), LongArithmetic::negate(args.load<TInt64>(0)));
-            return args.resultSlots(2);
-        }
-        case 11:  // a: incremented, decremented
-        case 12: {
-            NativeArguments args(state, 1);
-            const Operation step = index == 11 ? Operation::Add : Operation::Subtract;
-            args.store<TInt64>(0, LongArithmetic::apply(step, args.load<TInt64>(0), 1));
-            return args.none();
-        }
-        case 18:  // a, b: ==, <, <=, !=, >, >= written into b's slot, above the new top
-        case 19:
-        case 20:
-        case 21:
-        case 22:
-        case 23: {
-            NativeArguments args(state, 2);
-            const Comparison::Kind kind = LongArithmetic::kComparisons[index - LongArithmetic::kFirstComparisonIndex];
-            args.slot(1) = Comparison::compare(kind, args.load<TInt64>(0), args.load<TInt64>(1)) ? 1 : 0;
-            return args.resultSlots(1);
-        }
-        case 34: {  // a: decimal text
-            NativeArguments args(state, 1);
-            return args.resultString(OString::fromInt64(args.load<TInt64>(0)));
-        }
-        case 35:  // no operation
-        case 36:
-            return state->stackTop;
-        case 37: {  // a: low 32 bits
-            NativeArguments args(state, 1);
-            return args.resultWord(TInt32(TUint32(TUint64(args.load<TInt64>(0)))));
-        }
-        case 38: {  // n: a new long
-            NativeArguments args(state, 1);
-            return args.resultWord(newLong(args.heap(), args[0]));
-        }
-        default:  // 4 is reserved
-            throwUnknownNativeIndex("Long: ", index);
-    }
+// The form is the LongArithmetic::Operation.
+TInt64 operate(TInt64 a, TInt64 b, NativeForm operation) {
+    return LongArithmetic::apply(Operation(operation), a, b);
+}
+// a, b: a new long a op b.
+TInt32 newResult(NativeArguments& args, NativeForm operation) {
+    const TInt64 a = args.load<TInt64>();
+    const TInt64 b = args.load<TInt64>();
+    return args.resultWord(newLong(args.heap(), operate(a, b, operation)));
+}
+// a, b: a op= b.
+void operateWithBox(TInt64& a, NativeArguments& args, NativeForm operation) {
+    a = operate(a, args.load<TInt64>(), operation);
+}
+// 11, 12: a plus or minus 1 (the form is Add or Subtract).
+void step(TInt64& a, NativeArguments&, NativeForm operation) {
+    a = operate(a, 1, operation);
+}
+// 10: a, s: s becomes a new long -a; a stays.
+TInt32 negation(NativeArguments& args, NativeForm) {
+    args.slot(1) = newLong(args.heap(), LongArithmetic::negate(args.load<TInt64>()));
+    return args.resultSlots(2);
+}
+// 18-23: a, b: the comparison is written into b's slot, above the new top.
+TInt32 comparison(NativeArguments& args, NativeForm order) {
+    const TInt64 a = args.load<TInt64>();
+    const TInt64 b = args.load<TInt64>();
+    args.slot(1) = Comparison::compare(LongArithmetic::kComparisons[order], a, b) ? 1 : 0;
+    return args.resultSlots(1);
+}
+TInt32 nothing(NativeArguments& args, NativeForm) {
+    return args.none();
+}
+TInt32 lowWord(TInt64 a) {
+    return TInt32(TUint32(TUint64(a)));
+}
+TInt32 boxed(NativeArguments& args, NativeForm) {
+    return args.resultWord(newLong(args.heap(), args.integer()));
 }
 
-const NativeFamily longNatives{SwitchFamily<runSwitch<longNative>>::table};
+constexpr NativeTable<1, 38> buildTable() {
+    NativeTable<1, 38> t;
+    t.put(1, assign<TInt64, zero<TInt64>>, 1);
+    t.put(2, assign<TInt64, nextVariable<TInt64>>, 2);
+    t.put(3, assign<TInt64, nextVariable<TInt64>>, 2);
+    // 4 is reserved.
+    for (NativeForm k = 0; k < 5; ++k) {
+        const NativeForm arithmetic = TInt32(Operation::Add) + k, bitwise = TInt32(Operation::And) + k;
+        t.put(5 + k, newResult, 2, arithmetic);
+        t.put(13 + k, update<TInt64, operateWithBox>, 2, arithmetic);
+        t.put(24 + k, newResult, 2, bitwise);
+        t.put(29 + k, update<TInt64, operateWithBox>, 2, bitwise);
+    }
+    t.put(10, negation, 2);
+    t.put(11, update<TInt64, step>, 1, TInt32(Operation::Add));
+    t.put(12, update<TInt64, step>, 1, TInt32(Operation::Subtract));
+    t.putRun(18, 23, comparison, 2);
+    t.put(34, mapVariable<TInt64, OString::fromInt64>, 1);
+    t.put(35, nothing, 0);
+    t.put(36, nothing, 0);
+    t.put(37, mapVariable<TInt64, lowWord>, 1);
+    t.put(38, boxed, 1);
+    return t;
+}
+constexpr auto kTable = buildTable();
+
+}  // namespace
+
+const NativeFamily longNatives{kTable};
+
+TInt32 longNative(VMState* state, TInt32 index) {
+    return NativeDispatcher::call(state, NativeGroup::Long, index);
+}

@@ -3,104 +3,60 @@
 #include <algorithm>
 
 #include "FixedMath.h"
-#include "NativeTable.h"
-#include "NativeFamilies.h"
+#include "NativeValues.h"
+
+using namespace NativeValues;
 
 namespace {
 
-using FixedFunction = TInt64 (*)(TInt64);
-
-// Indices 1 to 9 and 11: one fixed argument, a fixed result.
-FixedFunction unaryFunction(TInt32 index) {
-    switch (index) {
-        case 1:
-            return FixedMath::sin;
-        case 2:
-            return FixedMath::cos;
-        case 3:
-            return FixedMath::tan;
-        case 4:
-            return FixedMath::asin;
-        case 5:
-            return FixedMath::acos;
-        case 6:
-            return FixedMath::atan;
-        case 7:
-            return FixedMath::toDegrees;
-        case 8:
-            return FixedMath::toRadians;
-        case 9:
-            return FixedMath::sqrt;
-        case 11:
-            return FixedMath::ln;
-        default:
-            return nullptr;
-    }
+// 14-19: the minimum (form 0) or maximum (form 1) of two bytes, ints or fixed values.
+template <typename T>
+T extreme(T a, T b, NativeForm maximum) {
+    return maximum ? std::max(a, b) : std::min(a, b);
+}
+TInt32 byteExtreme(TInt32 a, TInt32 b, NativeForm maximum) {
+    return extreme<TInt32>(TInt8(a), TInt8(b), maximum);
 }
 
-// Indices 14-19: minimum (14-16) or maximum (17-19) of bytes, ints or fixed values.
-TInt32 extreme(VMState* state, TInt32 index) {
-    const bool minimum = index <= 16;
-    switch ((index - 14) % 3) {
-        case 0: {
-            NativeArguments args(state, 2);
-            const TInt32 a = TInt8(args[0]), b = TInt8(args[1]);
-            return args.resultWord(minimum ? std::min(a, b) : std::max(a, b));
-        }
-        case 1: {
-            NativeArguments args(state, 2);
-            return args.resultWord(minimum ? std::min(args[0], args[1]) : std::max(args[0], args[1]));
-        }
-        default: {
-            NativeArguments args(state, 4);
-            const TInt64 x = args.wide(0), y = args.wide(2);
-            return args.resultWide(minimum ? std::min(x, y) : std::max(x, y));
-        }
-    }
+// 12: a, b: a random int; 13: x, y: a random fixed value.
+TInt32 randomInt(NativeArguments& args, NativeForm) {
+    const TInt32 a = args.integer();
+    const TInt32 b = args.integer();
+    return args.resultWord(FixedMath::randomInt(args.random(), a, b));
 }
+TInt32 randomFixed(NativeArguments& args, NativeForm) {
+    const TInt64 x = args.wide();
+    const TInt64 y = args.wide();
+    return args.resultWide(FixedMath::randomFixed(args.random(), x, y));
+}
+
+constexpr NativeTable<1, 22> buildTable() {
+    NativeTable<1, 22> t;
+    t.put(1, map<TInt64, FixedMath::sin>, 2);
+    t.put(2, map<TInt64, FixedMath::cos>, 2);
+    t.put(3, map<TInt64, FixedMath::tan>, 2);
+    t.put(4, map<TInt64, FixedMath::asin>, 2);
+    t.put(5, map<TInt64, FixedMath::acos>, 2);
+    t.put(6, map<TInt64, FixedMath::atan>, 2);
+    t.put(7, map<TInt64, FixedMath::toDegrees>, 2);
+    t.put(8, map<TInt64, FixedMath::toRadians>, 2);
+    t.put(9, map<TInt64, FixedMath::sqrt>, 2);
+    t.put(10, combine<TInt64, FixedMath::log>, 4);  // x, base
+    t.put(11, map<TInt64, FixedMath::ln>, 2);
+    t.put(12, randomInt, 2);
+    t.put(13, randomFixed, 4);
+    for (NativeForm maximum = 0; maximum <= 1; ++maximum) {
+        t.put(14 + 3 * maximum, combine<TInt32, byteExtreme>, 2, maximum);
+        t.put(15 + 3 * maximum, combine<TInt32, extreme<TInt32>>, 2, maximum);
+        t.put(16 + 3 * maximum, combine<TInt64, extreme<TInt64>>, 4, maximum);
+    }
+    t.put(20, constant<TInt64, ORaw::E>, 0);
+    t.put(21, constant<TInt64, ORaw::PI>, 0);
+    t.put(22, constant<TInt64, ORaw::EPSILON>, 0);
+    return t;
+}
+constexpr auto kTable = buildTable();
 
 }  // namespace
 
-TInt32 mathNative(VMState* state, TInt32 index, MersenneTwister& generator) {
-    if (FixedFunction function = unaryFunction(index)) {
-        NativeArguments args(state, 2);
-        return args.resultWide(function(args.wide(0)));
-    }
-    switch (index) {
-        case 10: {  // x, base: logarithm
-            NativeArguments args(state, 4);
-            return args.resultWide(FixedMath::log(args.wide(0), args.wide(2)));
-        }
-        case 12: {  // a, b: random int
-            NativeArguments args(state, 2);
-            return args.resultWord(FixedMath::randomInt(generator, args[0], args[1]));
-        }
-        case 13: {  // x, y: random fixed
-            NativeArguments args(state, 4);
-            return args.resultWide(FixedMath::randomFixed(generator, args.wide(0), args.wide(2)));
-        }
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 19:
-            return extreme(state, index);
-        case 20:  // E, PI, EPSILON
-        case 21:
-        case 22: {
-            NativeArguments args(state, 0);
-            return args.resultWide(index == 20 ? ORaw::E : index == 21 ? ORaw::PI : ORaw::EPSILON);
-        }
-        default:
-            throwUnknownNativeIndex("Math: ", index);
-    }
-}
-
-namespace {
-TInt32 mathFamily(NativeArguments& args, TInt32 index) {
-    return mathNative(&args.state(), index, args.random());
-}
-}  // namespace
-
-const NativeFamily mathNatives{SwitchFamily<mathFamily>::table};
+const NativeFamily mathNatives{kTable};

@@ -1,25 +1,25 @@
 // Group 27, Number: absolute values of bytes and ints, ints in a radix.
-#include "NativeTable.h"
-#include "NativeFamilies.h"
+#include "NativeValues.h"
 #include "NumberFunctions.h"
 
-TInt32 numberNative(VMState* state, TInt32 index) {
-    switch (index) {
-        case 1: {  // byte: absolute value
-            NativeArguments args(state, 1);
-            return args.resultWord(NumberFunctions::absByte(args[0]));
-        }
-        case 2: {  // int: absolute value
-            NativeArguments args(state, 1);
-            return args.resultWord(NumberFunctions::absInt(args[0]));
-        }
-        case 3: {  // n, radix: n as unsigned in the radix
-            NativeArguments args(state, 2);
-            return args.resultString(OString::fromUnsigned(TUint32(args[0]), args[1]));
-        }
-        default:
-            throwUnknownNativeIndex("Number: ", index);
-    }
+using namespace NativeValues;
+
+namespace {
+
+// 3: n, radix: n as unsigned in the radix.
+OString unsignedText(TInt32 n, TInt32 radix) {
+    return OString::fromUnsigned(TUint32(n), radix);
 }
 
-const NativeFamily numberNatives{SwitchFamily<runSwitch<numberNative>>::table};
+constexpr NativeTable<1, 3> buildTable() {
+    NativeTable<1, 3> t;
+    t.put(1, map<TInt32, NumberFunctions::absByte>, 1);
+    t.put(2, map<TInt32, NumberFunctions::absInt>, 1);
+    t.put(3, combine<TInt32, unsignedText>, 2);
+    return t;
+}
+constexpr auto kTable = buildTable();
+
+}  // namespace
+
+const NativeFamily numberNatives{kTable};

@@ -11,6 +11,8 @@
 // sign-extended.
 #include "VMState.h"
 
+// Runs `index` of the group that serves TYPE, SIZE and `primitive` and
+// returns the new stack top.
 template <typename TYPE, int SIZE>
 TInt32 vectorNative(VMState* state, TInt32 index, bool primitive);
 

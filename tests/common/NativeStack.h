@@ -1,23 +1,45 @@
 #pragma once
-// Calling native families directly on the operand stack of a real machine:
-// push the arguments, call, read back the slots. Variables, strings and arrays
-// are made in the machine's heap as bytecode would see them.
+// A real machine's operand stack prepared for calling native families
+// directly: arguments are pushed as bytecode pushes them, the family runs, and
+// what it left on the stack or in the heap is read back. Variables, strings
+// and arrays are made in the machine's heap as bytecode would see them.
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "InterpreterTestSupport.h"
+#include "MersenneTwister.h"
 #include "NativeArguments.h"
+#include "NativeDispatch.h"
 #include "OVector.h"
 
 using Slots = std::vector<TInt32>;
 
+// A family as a test calls it: the state and the index.
+using NativeFamilyCall = std::function<TInt32(VMState*, TInt32)>;
+
+// The natives of `group` through the dispatcher; `random` serves the Math group.
+inline NativeFamilyCall groupCall(NativeGroup group, MersenneTwister* random = nullptr) {
+    return [group, random](VMState* state, TInt32 index) {
+        NativeContext context;
+        context.state = state;
+        context.random = random;
+        return NativeDispatcher::call(context, TInt32(group), index);
+    };
+}
+
 class NativeStack {
 public:
-    NativeStack() { state().stackTop = -1; }
+    TestMachine vm;
+
+    NativeStack() { clear(); }
 
     VMState& state() { return vm.state(); }
     VMHeap& heap() { return vm.heap(); }
+    TInt32 top() { return state().stackTop; }
+    TInt32 slot(TInt32 i) { return state().stack[i]; }
+    void clear() { state().stackTop = -1; }
 
     NativeStack& push(TInt32 word) {
         state().stack[++state().stackTop] = word;
@@ -40,6 +62,7 @@ public:
         const TInt32 top = family(&state(), index);
         EXPECT_EQ(top, state().stackTop);
     }
+    void call(NativeGroup group, TInt32 index) { call(groupCall(group), index); }
     void callArray(TInt32 (*family)(VMState*, TInt32, bool), TInt32 index, bool primitive) {
         const TInt32 top = family(&state(), index, primitive);
         EXPECT_EQ(top, state().stackTop);
@@ -68,18 +91,41 @@ public:
     }
     TInt64 wideAt(TInt32 reference) { return loadVariable<TInt64>(reference); }
 
-    // A string as bytecode holds it: the reference of its pointer cell.
-    TInt32 string(const char* text) { return heap().allocateString(OString(text)).cell; }
-    std::string text(TInt32 cell) {
-        return heap().object<OString>(loadVariable<TInt32>(cell), GC_CODE_STRING)->toUtf8String();
+    // A string value as bytecode holds one: a pointer cell referring to a new string object.
+    TInt32 newString(const std::string& utf8) {
+        return heap().allocateString(OString::fromQString(QString::fromUtf8(utf8.data(), int(utf8.size())))).cell;
     }
+    // A pointer cell holding `word`; an empty one is the target of a constructor.
+    TInt32 newCell(TInt32 word = 0) {
+        const TInt32 cell = heap().allocateWords(1, GC_CODE_POINTER_CELL);
+        HeapEntry::ofReference(cell)->words()[0] = word;
+        return cell;
+    }
+    static TInt32 cellWord(TInt32 cell) { return HeapEntry::ofReference(cell)->words()[0]; }
 
-    TestMachine vm;
+    OString& stringIn(TInt32 cell) { return *heap().object<OString>(cellWord(cell), GC_CODE_STRING); }
+    std::string text(TInt32 cell) { return stringIn(cell).toUtf8String(); }
+
+    // The contents of a new array that a native returned (its reference itself).
+    std::vector<std::string> stringsInArray(TInt32 array) {
+        std::vector<std::string> result;
+        for (const auto& element : heap().object<OIntVector>(array, GC_CODE_NATIVE)->elements())
+            result.push_back(text(element.values[0]));
+        return result;
+    }
+    std::vector<TUint8> bytesInArray(TInt32 array) {
+        std::vector<TUint8> result;
+        for (const auto& element : heap().object<OByteVector>(array, GC_CODE_NATIVE)->elements())
+            result.push_back(TUint8(element.values[0]));
+        return result;
+    }
+    // A byte array argument: a pointer cell holding a new byte array.
+    TInt32 newBytes(const std::vector<TUint8>& bytes) {
+        return newCell(NativeArrays::newByteArray(heap(), bytes.data(), TInt32(bytes.size())));
+    }
 };
 
 // ---- Tables of calls whose arguments and results are plain slots.
-
-using NativeFamilyCall = std::function<TInt32(VMState*, TInt32)>;
 
 struct SlotCase {
     TInt32 index;
