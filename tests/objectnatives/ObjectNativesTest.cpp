@@ -1,6 +1,5 @@
 // The Encoder, Hash, KeyEvent and Touch natives (groups 28, 34, 35, 38) on a
 // machine's stack.
-#include "ArrayResults.h"
 #include "HashObject.h"
 #include "KeyEvent.h"
 #include "NativeStack.h"
@@ -26,9 +25,6 @@ protected:
         EXPECT_EQ(family(&state(), index), results - 1);
         return slot(0);
     }
-    // A native's new array, which it leaves as the array's reference itself.
-    Bytes bytesInArray(TInt32 array) { return ArrayResults::bytes(heap(), array); }
-    TInt32 newBytes(const Bytes& bytes) { return ArrayResults::byteArgument(heap(), bytes); }
     // An object handed to the application: a pointer cell referring to it.
     template <class T, class... Args>
     TInt32 newObject(TInt32 heapType, Args&&... args) {

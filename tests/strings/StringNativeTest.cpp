@@ -1,6 +1,5 @@
 // The String natives called directly on a machine's stack, as tables over the
 // index.
-#include "ArrayResults.h"
 #include "StringCaseTable.h"
 
 namespace {
@@ -338,7 +337,7 @@ TEST_F(StringNativeTest, SplitKeepsOnlyNonEmptyPieces) {
         clear();
         for (const Arg& arg : c.args) push(arg.isString ? newString(arg.text) : arg.value);
         ASSERT_EQ(call(c.index), 0);
-        EXPECT_EQ(ArrayResults::strings(heap(), slot(0)), c.pieces);
+        EXPECT_EQ(stringsInArray(slot(0)), c.pieces);
     }
     check({{50, {S("a,b"), S("")}, fails(ErrorHandling::InvalidArgument)}});
 }

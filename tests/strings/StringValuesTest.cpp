@@ -2,7 +2,6 @@
 // targets, blocks shared until an edit, the code-unit address of index 12,
 // new string values and arrays in the heap, and the refusals of bad
 // arguments and unknown indices.
-#include "ArrayResults.h"
 #include "DateTime.h"
 #include "StringCaseTable.h"
 
@@ -141,7 +140,7 @@ TEST_F(StringNativeTest, SplitPiecesLiveAsLongAsTheirArray) {
 
     heap().markArrayVariable(array, true);
     heap().collect();
-    EXPECT_EQ(ArrayResults::strings(heap(), array), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(stringsInArray(array), (std::vector<std::string>{"a", "b", "c"}));
     heap().collect();
     for (TInt32 piece : pieces) EXPECT_FALSE(vm.isLive(piece));
     EXPECT_FALSE(vm.isLive(array));
