@@ -70,22 +70,6 @@ struct NativeFamily {
     }
 };
 
-// Transitional: a family still written as one switch over its index, entered
-// for every index of -128..127 (the switch throws for those it lacks).
-template <TInt32 (*Family)(NativeArguments& args, TInt32 index)>
-struct SwitchFamily {
-    static TInt32 run(NativeArguments& args, NativeForm form) { return Family(args, form - 128); }
-    static constexpr NativeTable<-128, 256> table = [] {
-        NativeTable<-128, 256> t;
-        t.putRun(-128, 127, &run, 0);
-        return t;
-    }();
-};
-template <TInt32 (*Family)(VMState* state, TInt32 index)>
-TInt32 runSwitch(NativeArguments& args, TInt32 index) {
-    return Family(&args.state(), index);
-}
-
 // Runs `index` of `family` on the context's operand stack and returns the new
 // stack top. `prefix` starts the detail of an unknown index's error.
 TInt32 runNative(const NativeFamily& family, const char* prefix, const NativeContext& context, TInt32 index);
