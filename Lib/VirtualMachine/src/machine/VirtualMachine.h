@@ -1,7 +1,8 @@
 #pragma once
 // VirtualMachine: the tables of the loaded bytecode images (loaded in
-// VirtualMachineLoader.cpp), the interpreter that runs them
-// (VirtualMachineRun.cpp), method invocation and the error routing
+// VirtualMachineLoader.cpp), the interpreter that runs them (its decoder in
+// VirtualMachineDecode.cpp, its dispatch loop in VirtualMachineRun.cpp),
+// method invocation and the error routing
 // (VirtualMachineInvoke.cpp) and the full collection (VirtualMachineGc.cpp).
 // Several images can be loaded into one machine; each gets index bases so that
 // its numbers do not collide with those of earlier images.
@@ -199,7 +200,7 @@ private:
 
     void refreshCode();
     // Rebuilds the decoded code and the call frame sizes when loading has
-    // changed the code or the method table (VirtualMachineRun.cpp).
+    // changed the code or the method table (VirtualMachineDecode.cpp).
     void refreshDecoded(const std::uintptr_t* handlers);
     // Gives the first instruction of every fusable sequence the fused handler.
     void fuse(const std::uintptr_t* handlers);
