@@ -150,11 +150,12 @@ static_assert(instructionLength(Opcode::STORE_W) == instructionLength(Opcode::ST
 
 // The offset of the `parts`-th instruction of a fused sequence from its first
 // (with `parts` its count: the whole sequence's length). Not a constant where
-// a conditional jump, whose length varies, would count, or for a handler that
-// fuses nothing.
+// a conditional jump, whose length varies, would count, past the sequence's
+// end, or for a handler that fuses nothing.
 constexpr TInt32 partOffset(TInt32 handler, TInt32 parts) {
     for (const Fusion& f : kFusions) {
         if (f.handler != handler) continue;
+        if (parts > f.count) throw "past the end of the sequence";
         TInt32 offset = 0;
         for (TInt32 k = 0; k < parts; ++k) {
             if (f.ops[k] == Opcode::JZ16) throw "a conditional jump varies in length";
