@@ -1,7 +1,8 @@
 #pragma once
 // VirtualMachine: the tables of the loaded bytecode images (loaded in
-// VirtualMachineLoader.cpp), the interpreter that runs them
-// (VirtualMachineRun.cpp), method invocation and the error routing
+// VirtualMachineLoader.cpp), the interpreter that runs them (its decoder in
+// VirtualMachineDecode.cpp, its dispatch loop in VirtualMachineRun.cpp),
+// method invocation and the error routing
 // (VirtualMachineInvoke.cpp) and the full collection (VirtualMachineGc.cpp).
 // Several images can be loaded into one machine; each gets index bases so that
 // its numbers do not collide with those of earlier images.
@@ -133,12 +134,12 @@ public:
 
     // Bounds the interpreter's work, for fuzzing: after `steps` control
     // transfers (calls, returns, backward jumps, catches) the running
-    // invocation fails with code 11. Negative: no bound (the default).
+    // invocation fails with a Runtime error. Negative: no bound (the default).
     void setStepBudget(TInt64 steps);
 
     // Loads an image and returns its index; an image already loaded under the
     // same name (same identifier and size) returns its first index. A malformed
-    // image throws: code 6 for a read past the end, code 11 with
+    // image throws: InvalidArgument for a read past the end, Runtime with
     // "OPEN BYTECODE EXCEPTION" for a wrong magic, width, flag or instruction.
     // A failed load leaves every table as it was before.
     TInt32 load(const CAppsString& name, const Vec<signed char>& bytes);
@@ -199,7 +200,7 @@ private:
 
     void refreshCode();
     // Rebuilds the decoded code and the call frame sizes when loading has
-    // changed the code or the method table (VirtualMachineRun.cpp).
+    // changed the code or the method table (VirtualMachineDecode.cpp).
     void refreshDecoded(const std::uintptr_t* handlers);
     // Gives the first instruction of every fusable sequence the fused handler.
     void fuse(const std::uintptr_t* handlers);

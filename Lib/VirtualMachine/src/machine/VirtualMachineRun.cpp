@@ -1,15 +1,15 @@
-// The interpreter. The code is decoded once into a side array with one entry
-// per code byte (refreshDecoded()): the handler to run and the operands,
-// already sign-extended, scaled or turned into absolute code indices. Dispatch
-// jumps straight to the entry's handler (direct threading through label
-// addresses where the compiler supports them, a switch otherwise). Because
-// every byte has its own entry, a jump to any code index behaves as on the raw
-// code, and the program counter that natives, return addresses and errors see
-// is still the index into the code array.
+// The interpreter's dispatch loop. It runs the code as decoded into a side
+// array with one entry per code byte (refreshDecoded(), in
+// VirtualMachineDecode.cpp): the handler to run and the operands, ready to
+// use. Dispatch jumps straight to the entry's handler (direct threading
+// through label addresses where the compiler supports them, a switch
+// otherwise). The program counter that natives, return addresses and errors
+// see is still the index into the code array. Every length by which a handler
+// moves on is the instruction table's, or the sum of the table's lengths of
+// the instructions that a superinstruction fuses.
 //
-// Some idioms are fused into one handler (superinstructions): the entry of the
-// idiom's first instruction gets the fused handler, the entries of the others
-// keep their own. A fused handler first checks that the idiom cannot fail on
+// A superinstruction runs a sequence of instructions in one handler. It
+// first checks that the idiom cannot fail on
 // the way; where it could, it runs the first instruction's own handler
 // instead, so that every error is raised by the instruction that raises it
 // on the raw code.
@@ -29,6 +29,7 @@
 #include <climits>
 #include <cstring>
 
+#include "DecodedCode.h"
 #include "ErrorHandling.h"
 #include "HeapEntry.h"
 #include "Instructions.h"
@@ -60,31 +61,9 @@
 #define MCB_COLD
 #endif
 
+using namespace DecodedCode;
+
 namespace {
-
-// ---- Operands: little-endian, unaligned.
-
-inline TInt32 readI32(const TUint8* p) {
-    TUint32 v;
-    std::memcpy(&v, p, 4);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    v = __builtin_bswap32(v);
-#endif
-    return TInt32(v);
-}
-inline TInt32 readI16(const TUint8* p) {
-    return TInt16(TUint16(p[0] | (p[1] << 8)));
-}
-inline TInt32 readS8(const TUint8* p) {
-    return TInt8(p[0]);
-}
-
-// The target of the jump at `pc`: its last byte plus the offset.
-TInt64 jumpTarget(const TUint8* code, TInt64 pc) {
-    const TUint8 op = code[pc];
-    if (op == TUint8(Opcode::JZ16) || op == TUint8(Opcode::JMP16)) return pc + 2 + readI16(code + pc + 1);
-    return pc + 4 + readI32(code + pc + 1);
-}
 
 // ---- Memory behind words.
 
@@ -172,15 +151,6 @@ inline void checkCount(TInt32 n) {
 
 // ---- Arithmetic with the machine's rules.
 
-inline TInt32 wrapAdd(TInt32 a, TInt32 b) {
-    return TInt32(TUint32(a) + TUint32(b));
-}
-inline TInt32 wrapSub(TInt32 a, TInt32 b) {
-    return TInt32(TUint32(a) - TUint32(b));
-}
-inline TInt32 wrapMul(TInt32 a, TInt32 b) {
-    return TInt32(TUint32(a) * TUint32(b));
-}
 inline TInt32 divide(TInt32 a, TInt32 b) {
     if (MCB_UNLIKELY(b == 0)) divisionByZero();
     return b == -1 ? wrapSub(0, a) : a / b;
@@ -289,273 +259,29 @@ void checkAllocationType(TInt32 type) {
 constexpr TInt64 kStringBytes = 64;
 constexpr TInt64 kArrayBytes = 96;
 
-// ---- Superinstructions: operations that fuse with the pushes of their
-// operands, as X(opcode, result from a and b).
-// clang-format off
-#define MCB_FUSED_ARITHMETIC(X) \
-    X(ADD, wrapAdd(a, b))       \
-    X(SUB, wrapSub(a, b))       \
-    X(MUL, wrapMul(a, b))       \
-    X(AND, (a & b))             \
-    X(OR, (a | b))
-#define MCB_FUSED_COMPARISONS(X) \
-    X(EQ, truth(a == b))         \
-    X(NE, truth(a != b))         \
-    X(LT, truth(a < b))          \
-    X(LE, truth(a <= b))         \
-    X(GT, truth(a > b))          \
-    X(GE, truth(a >= b))
-// Word updates through a slot address: the slot's word a becomes the result.
-#define MCB_FUSED_UPDATES(X)   \
-    X(STORE_W, b)              \
-    X(ADD_TO_W, wrapAdd(a, b)) \
-    X(SUB_FROM_W, wrapSub(a, b))
-
-// ---- Handlers. The opcodes' own handlers have the opcode's number; these
-// follow them.
-enum SpecialHandler : TInt32 {
-    kJumpForward = 256,  // JMP16/JMP32 to a valid later index
-    kJumpBackward,       // ... to a valid index at or before the jump: a safe point
-    kBranchForward,      // JZ16/JZ32, likewise
-    kBranchBackward,
-    kPushZero,           // ADJUST8/ADJUST32 by 1
-    kDropOne,            // ... by -1
-    kCallKnown,          // CALL of a method in the table to an index in the code
-    kSlotBranch,         // PUSH_SLOT8 x; JZ
-    kSlotIncrement,      // PUSH_SLOTADDR8 x; INC_W
-    kSlotDecrement,      // PUSH_SLOTADDR8 x; DEC_W
-    // PUSH_SLOT8 x; PUSH_I32 k / PUSH_SLOT8 y; op
-#define MCB_OPERATION_IDS(op, result) kSlotImmediate_##op, kSlotSlot_##op,
-    MCB_FUSED_ARITHMETIC(MCB_OPERATION_IDS)
-    MCB_FUSED_COMPARISONS(MCB_OPERATION_IDS)
-#undef MCB_OPERATION_IDS
-    // a comparison, the same after the pushes above; then JZ
-#define MCB_BRANCH_IDS(op, result) kCompareBranch_##op, kSlotImmediateBranch_##op, kSlotSlotBranch_##op,
-    MCB_FUSED_COMPARISONS(MCB_BRANCH_IDS)
-#undef MCB_BRANCH_IDS
-    // PUSH_SLOTADDR8 x; PUSH_SLOT8 y / PUSH_I32 k; op
-#define MCB_UPDATE_IDS(op, result) kUpdateSlotBySlot_##op, kUpdateSlotByImmediate_##op,
-    MCB_FUSED_UPDATES(MCB_UPDATE_IDS)
-#undef MCB_UPDATE_IDS
-    kHandlerCount
-};
-
 using Handlers = std::uintptr_t[kHandlerCount];
 
-// The instruction sequences that fuse, longest first. JZ16 stands for both
-// conditional jumps (whose target must lie in the code), STORE_W for both
-// word stores.
-struct Fusion {
-    TInt32 handler;
-    TInt32 count;
-    Opcode ops[4];
-};
-constexpr Fusion kFusions[] = {
-#define MCB_BRANCH_FUSIONS(op, result)                                                                \
-    {kSlotImmediateBranch_##op, 4, {Opcode::PUSH_SLOT8, Opcode::PUSH_I32, Opcode::op, Opcode::JZ16}}, \
-    {kSlotSlotBranch_##op, 4, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op, Opcode::JZ16}},
-    MCB_FUSED_COMPARISONS(MCB_BRANCH_FUSIONS)
-#undef MCB_BRANCH_FUSIONS
-#define MCB_OPERATION_FUSIONS(op, result)                                         \
-    {kSlotImmediate_##op, 3, {Opcode::PUSH_SLOT8, Opcode::PUSH_I32, Opcode::op}}, \
-    {kSlotSlot_##op, 3, {Opcode::PUSH_SLOT8, Opcode::PUSH_SLOT8, Opcode::op}},
-    MCB_FUSED_ARITHMETIC(MCB_OPERATION_FUSIONS)
-    MCB_FUSED_COMPARISONS(MCB_OPERATION_FUSIONS)
-#undef MCB_OPERATION_FUSIONS
-#define MCB_UPDATE_FUSIONS(op, result)                                                     \
-    {kUpdateSlotBySlot_##op, 3, {Opcode::PUSH_SLOTADDR8, Opcode::PUSH_SLOT8, Opcode::op}}, \
-    {kUpdateSlotByImmediate_##op, 3, {Opcode::PUSH_SLOTADDR8, Opcode::PUSH_I32, Opcode::op}},
-    MCB_FUSED_UPDATES(MCB_UPDATE_FUSIONS)
-#undef MCB_UPDATE_FUSIONS
-#define MCB_COMPARE_FUSIONS(op, result) {kCompareBranch_##op, 2, {Opcode::op, Opcode::JZ16}},
-    MCB_FUSED_COMPARISONS(MCB_COMPARE_FUSIONS)
-#undef MCB_COMPARE_FUSIONS
-    {kSlotBranch, 2, {Opcode::PUSH_SLOT8, Opcode::JZ16}},
-    {kSlotIncrement, 2, {Opcode::PUSH_SLOTADDR8, Opcode::INC_W}},
-    {kSlotDecrement, 2, {Opcode::PUSH_SLOTADDR8, Opcode::DEC_W}},
-};
-// clang-format on
+template <Opcode op>
+constexpr TInt32 kLength = instructionLength(op);
 
-// The opcode as the fusion patterns name it.
-Opcode fusionClass(TUint8 op) {
-    switch (Opcode(op)) {
-        case Opcode::JZ32:
-            return Opcode::JZ16;
-        case Opcode::STORE_W2:
-            return Opcode::STORE_W;
-        default:
-            return Opcode(op);
-    }
-}
+// Handlers shared by two opcodes move on by the length of either.
+static_assert(instructionLength(Opcode::NEW_STORE) == instructionLength(Opcode::NEW_STORE_POP), "");
+static_assert(instructionLength(Opcode::NATIVE) == instructionLength(Opcode::EXT_NATIVE), "");
+// Where NEW_STORE and NEW_STORE_POP keep their levels operand.
+constexpr TInt32 kLevelsOffset = operandOffset(instructionInfo(TUint8(Opcode::NEW_STORE)), 2);
 
 }  // namespace
-
-void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers) {
-    refreshCode();
-    if (mCallFrameMethods != mMethods.size()) {
-        mCallFrameMethods = -1;
-        mCallFrameWords.resize(mMethods.size());
-        for (TInt32 m = 0; m < mMethods.size(); ++m)
-            mCallFrameWords[m] = wrapAdd(mMethods[m].parameterWords, mMethods[m].resultWords);
-        mCallFrameMethods = mMethods.size();
-    }
-    if (mDecodedCodeSize == mExecCodeSize) return;
-
-    mDecodedCodeSize = -1;
-    const TUint8* const code = mExecCode.data();
-    const TInt32 size = mExecCodeSize;
-    const TInt32 total = mExecCode.size();  // the code and its tail of invalid opcodes
-    mDecoded.resize(total);
-    DecodedInstruction* const decoded = mDecoded.data();
-    for (TInt32 pc = 0; pc < total; ++pc) {
-        const TUint8 op = code[pc];
-        DecodedInstruction& d = decoded[pc];
-        d = DecodedInstruction{handlers[op], 0, 0};
-        const InstructionInfo& info = instructionInfo(op);
-        if (!info.isDefined() || pc >= size) continue;  // the tail never decodes operands
-        // The operands as read: signed except the heap type of NEW.
-        TInt32 values[kMaxOperands] = {};
-        for (TInt32 k = 0; k < info.operandCount; ++k) {
-            const TUint8* p = code + pc + operandOffset(info, k);
-            switch (info.operands[k]) {
-                case OperandKind::U8:
-                    values[k] = p[0];
-                    break;
-                case OperandKind::Jump16:
-                    values[k] = readI16(p);
-                    break;
-                default:
-                    values[k] = operandSize(info.operands[k]) == 1 ? readS8(p) : readI32(p);
-                    break;
-            }
-        }
-        d.a = values[0];
-        d.b = values[1];
-        switch (Opcode(op)) {
-            case Opcode::PUSH_SLOT8:
-            case Opcode::PUSH_DEREF1:
-            case Opcode::PUSH_DEREF2:
-            case Opcode::PUSH_DEREF3:
-            case Opcode::PUSH_SLOTADDR8:
-                d.a += 1;  // slot T + 1 + d
-                break;
-            case Opcode::FIELD_ADDR8:
-            case Opcode::FIELD_ADDR32:
-                d.a = wrapMul(4, d.a);
-                d.b = info.length;
-                break;
-            case Opcode::ADJUST8:
-            case Opcode::ADJUST32:
-                d.b = info.length;
-                if (d.a == 1) d.handler = handlers[kPushZero];
-                if (d.a == -1) d.handler = handlers[kDropOne];
-                break;
-            case Opcode::MAKE_ARRAY8:
-            case Opcode::MAKE_ARRAY32:
-            case Opcode::ZERO_WORDS8:
-            case Opcode::ZERO_WORDS32:
-            case Opcode::COPY_WORDS8:
-            case Opcode::COPY_WORDS32:
-            case Opcode::LOAD_WORDS8:
-            case Opcode::LOAD_WORDS32:
-            case Opcode::STORE_WORDS8:
-            case Opcode::STORE_WORDS32:
-                d.b = info.length;
-                break;
-            case Opcode::JZ16:
-            case Opcode::JZ32:
-            case Opcode::JMP16:
-            case Opcode::JMP32: {
-                // A target outside the code keeps the opcode's own handler,
-                // which raises the error when the jump is taken.
-                const TInt64 target = jumpTarget(code, pc);
-                d.b = info.length;
-                if (target < 0 || target >= size) break;
-                const bool branch = op == TUint8(Opcode::JZ16) || op == TUint8(Opcode::JZ32);
-                const bool backward = target <= pc;
-                d.a = TInt32(target);
-                d.handler = handlers[branch ? (backward ? kBranchBackward : kBranchForward)
-                                            : (backward ? kJumpBackward : kJumpForward)];
-                break;
-            }
-            case Opcode::CALL:
-                // Both stay valid: loading only adds code and methods.
-                if (d.a >= 0 && d.a < size && d.b >= 0 && d.b < mCallFrameMethods) d.handler = handlers[kCallKnown];
-                break;
-            case Opcode::TRY:
-                d.b = wrapAdd(pc + 8, d.b);  // the handler's code index, less one
-                break;
-            default:
-                break;
-        }
-    }
-    if (mFusion) fuse(handlers);
-    mDecodedCodeSize = size;
-}
-
-void VirtualMachine::fuse(const std::uintptr_t* handlers) {
-    const TUint8* const code = mExecCode.data();
-    const TInt32 size = mExecCodeSize;
-    DecodedInstruction* const decoded = mDecoded.data();
-    bool startsFusion[256] = {};
-    for (const Fusion& fusion : kFusions) startsFusion[TUint8(fusion.ops[0])] = true;
-    for (TInt32 pc = 0; pc < size; ++pc) {
-        if (!startsFusion[TUint8(fusionClass(code[pc]))]) continue;
-        // The instructions from here, as the patterns name them; a conditional
-        // jump fuses only when its target lies in the code.
-        Opcode sequence[4];
-        TInt32 count = 0;
-        for (TInt32 at = pc; count < 4 && at < size; ++count) {
-            sequence[count] = fusionClass(code[at]);
-            const bool branch =
-                decoded[at].handler == handlers[kBranchForward] || decoded[at].handler == handlers[kBranchBackward];
-            if (sequence[count] == Opcode::JZ16 && !branch) break;
-            at += instructionInfo(code[at]).length;
-        }
-        for (const Fusion& fusion : kFusions) {
-            if (fusion.count > count || !std::equal(fusion.ops, fusion.ops + fusion.count, sequence)) continue;
-            decoded[pc].handler = handlers[fusion.handler];
-            break;
-        }
-    }
-}
 
 MCB_DISPATCH_LOOP void VirtualMachine::run() {
     using Entry = DecodedInstruction;
     Handlers handlers;
 #if MCB_COMPUTED_GOTO
     for (std::uintptr_t& h : handlers) h = reinterpret_cast<std::uintptr_t>(&&op_invalid);
-#define MCB_HANDLER_ENTRY(op, name, length, a, b, c) handlers[op] = reinterpret_cast<std::uintptr_t>(&&op_##name);
+#define MCB_HANDLER_ENTRY(op, name, ...) handlers[op] = reinterpret_cast<std::uintptr_t>(&&op_##name);
     MCB_INSTRUCTIONS(MCB_HANDLER_ENTRY)
 #undef MCB_HANDLER_ENTRY
-#define MCB_SPECIAL_ENTRY(name) handlers[k##name] = reinterpret_cast<std::uintptr_t>(&&special_##name)
-    MCB_SPECIAL_ENTRY(JumpForward);
-    MCB_SPECIAL_ENTRY(JumpBackward);
-    MCB_SPECIAL_ENTRY(BranchForward);
-    MCB_SPECIAL_ENTRY(BranchBackward);
-    MCB_SPECIAL_ENTRY(PushZero);
-    MCB_SPECIAL_ENTRY(DropOne);
-    MCB_SPECIAL_ENTRY(CallKnown);
-    MCB_SPECIAL_ENTRY(SlotBranch);
-    MCB_SPECIAL_ENTRY(SlotIncrement);
-    MCB_SPECIAL_ENTRY(SlotDecrement);
-#define MCB_OPERATION_ENTRIES(op, result)  \
-    MCB_SPECIAL_ENTRY(SlotImmediate_##op); \
-    MCB_SPECIAL_ENTRY(SlotSlot_##op);
-    MCB_FUSED_ARITHMETIC(MCB_OPERATION_ENTRIES)
-    MCB_FUSED_COMPARISONS(MCB_OPERATION_ENTRIES)
-#undef MCB_OPERATION_ENTRIES
-#define MCB_BRANCH_ENTRIES(op, result)           \
-    MCB_SPECIAL_ENTRY(CompareBranch_##op);       \
-    MCB_SPECIAL_ENTRY(SlotImmediateBranch_##op); \
-    MCB_SPECIAL_ENTRY(SlotSlotBranch_##op);
-    MCB_FUSED_COMPARISONS(MCB_BRANCH_ENTRIES)
-#undef MCB_BRANCH_ENTRIES
-#define MCB_UPDATE_ENTRIES(op, result)        \
-    MCB_SPECIAL_ENTRY(UpdateSlotBySlot_##op); \
-    MCB_SPECIAL_ENTRY(UpdateSlotByImmediate_##op);
-    MCB_FUSED_UPDATES(MCB_UPDATE_ENTRIES)
-#undef MCB_UPDATE_ENTRIES
+#define MCB_SPECIAL_ENTRY(name, ...) handlers[k##name] = reinterpret_cast<std::uintptr_t>(&&special_##name);
+    MCB_SPECIAL_HANDLERS(MCB_SPECIAL_ENTRY, MCB_SPECIAL_ENTRY)
 #undef MCB_SPECIAL_ENTRY
 #else
     for (TInt32 i = 0; i < kHandlerCount; ++i) handlers[i] = std::uintptr_t(i);
@@ -648,33 +374,43 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
         }                                                              \
         NEXT_SAME((offset) + AT(offset).b);                            \
     } while (0)
-#define BINARY(expression)         \
-    do {                           \
+    // From the instruction table: the length of an instruction, and the
+    // offset of a superinstruction's part n (the one after n others) from
+    // its first.
+#define LENGTH(name) kLength<Opcode::name>
+#define PART(name, n) (kPartOffset<k##name, n>)
+    // The handler of an operation on S[T-1] and S[T] that pops both and pushes
+    // the result.
+#define BINARY(name, expression)   \
+    OP(name) do {                  \
         const TInt32 a = S[T - 1]; \
         const TInt32 b = S[T];     \
         S[--T] = (expression);     \
-        NEXT(1);                   \
-    } while (0)
-    // Word at S[T-1] combined with S[T]; pops both.
-#define INTO_WORD(expression)                          \
-    do {                                               \
+        NEXT(LENGTH(name));        \
+    }                              \
+    while (0)
+    // The handler of an update of the word at S[T-1] by S[T]; pops both.
+#define INTO_WORD(name, expression)                    \
+    OP(name) do {                                      \
         const TInt32 address = S[T - 1];               \
         const TInt32 b = S[T];                         \
         const TInt32 a = memory.load<TInt32>(address); \
         memory.store<TInt32>(address, (expression));   \
         T -= 2;                                        \
-        NEXT(1);                                       \
-    } while (0)
-    // Byte at S[T-1] combined with S[T]; pops both.
-#define INTO_BYTE(expression)                                 \
-    do {                                                      \
+        NEXT(LENGTH(name));                            \
+    }                                                  \
+    while (0)
+    // Likewise for the byte at S[T-1].
+#define INTO_BYTE(name, expression)                           \
+    OP(name) do {                                             \
         const TInt32 address = S[T - 1];                      \
         const TInt32 b = S[T];                                \
         const TInt32 a = TInt8(memory.load<TUint8>(address)); \
         memory.store<TUint8>(address, TUint8(expression));    \
         T -= 2;                                               \
-        NEXT(1);                                              \
-    } while (0)
+        NEXT(LENGTH(name));                                   \
+    }                                                         \
+    while (0)
 
     try {
 #if MCB_COMPUTED_GOTO
@@ -684,58 +420,58 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
         switch (TInt32(AT(0).handler)) {
 #endif
 
-        OP(NOP) NEXT_SAME(1);
+        OP(NOP) NEXT_SAME(LENGTH(NOP));
 
         OP(PUSH_SLOT8) {
             const TInt32 v = S[T + AT(0).a];
             PUSH(v);
-            NEXT(2);
+            NEXT(LENGTH(PUSH_SLOT8));
         }
         OP(PUSH_SLOT32) {
             const TInt64 i = T + 1 + AT(0).a;
             if (i < 0 || i >= kStackWords) slotOutsideStack();
             const TInt32 v = S[i];
             PUSH(v);
-            NEXT(5);
+            NEXT(LENGTH(PUSH_SLOT32));
         }
         OP(PUSH_DEREF1) {
             const TInt32 v = memory.load<TInt32>(S[T + AT(0).a]);
             PUSH(v);
-            NEXT(2);
+            NEXT(LENGTH(PUSH_DEREF1));
         }
         OP(PUSH_DEREF2) {
             const TInt32 v = memory.load<TInt32>(memory.load<TInt32>(S[T + AT(0).a]));
             PUSH(v);
-            NEXT(2);
+            NEXT(LENGTH(PUSH_DEREF2));
         }
         OP(PUSH_DEREF3) {
             const TInt32 v = memory.load<TInt32>(memory.load<TInt32>(memory.load<TInt32>(S[T + AT(0).a])));
             PUSH(v);
-            NEXT(2);
+            NEXT(LENGTH(PUSH_DEREF3));
         }
         OP(PUSH_SLOTADDR8) {
             const TInt32 v = TInt32(stackWord + 4 * VmWord(T + AT(0).a));
             PUSH(v);
-            NEXT(2);
+            NEXT(LENGTH(PUSH_SLOTADDR8));
         }
         OP(PUSH_SLOTADDR32) {
             const TInt32 v = TInt32(stackWord + 4 * VmWord(wrapAdd(TInt32(T) + 1, AT(0).a)));
             PUSH(v);
-            NEXT(5);
+            NEXT(LENGTH(PUSH_SLOTADDR32));
         }
         OP(DUP) {
             const TInt32 v = S[T];
             PUSH(v);
-            NEXT(1);
+            NEXT(LENGTH(DUP));
         }
         OP(DEREF) {
             S[T] = memory.load<TInt32>(S[T]);
-            NEXT_SAME(1);
+            NEXT_SAME(LENGTH(DEREF));
         }
         OP(PUSH_GLOBALS) {
             const TInt32 v = mGlobalBlocks[AT(0).a];
             PUSH(v);
-            NEXT(2);
+            NEXT(LENGTH(PUSH_GLOBALS));
         }
         OP(FIELD_ADDR8)
         OP(FIELD_ADDR32) {
@@ -749,7 +485,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             HEAP_CHANGED();
             HeapEntry::ofReference(r)->words()[0] = S[T];
             S[T] = r;
-            NEXT_SAME(1);
+            NEXT_SAME(LENGTH(BOX_CELL));
         }
         OP(BOX_WORD) {
             ALLOCATING(4);
@@ -757,7 +493,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             HEAP_CHANGED();
             HeapEntry::ofReference(r)->words()[0] = S[T];
             S[T] = r;
-            NEXT_SAME(1);
+            NEXT_SAME(LENGTH(BOX_WORD));
         }
         OP(MAKE_ARRAY8)
         OP(MAKE_ARRAY32) {
@@ -844,72 +580,73 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOT8;
             const TInt32 v = S[T + AT(0).a];
             S[T + 1] = v;
-            BRANCH_AT(2, v == 0);
+            BRANCH_AT(PART(SlotBranch, 1), v == 0);
         }
         // PUSH_SLOTADDR8 x; INC_W / DEC_W.
-#define STEP_SLOT(step)                                                 \
-    do {                                                                \
+#define STEP_SLOT(name, step)                                           \
+    SPECIAL(name) do {                                                  \
         if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
         const TInt64 i = T + AT(0).a;                                   \
         S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
         S[i] = wrapAdd(S[i], (step));                                   \
-        NEXT_SAME(3);                                                   \
-    } while (0)
-        SPECIAL(SlotIncrement) STEP_SLOT(1);
-        SPECIAL(SlotDecrement) STEP_SLOT(-1);
+        NEXT_SAME(PART(name, 2));                                       \
+    }                                                                   \
+    while (0)
+        STEP_SLOT(SlotIncrement, 1);
+        STEP_SLOT(SlotDecrement, -1);
         // The operands a and b of PUSH_SLOT8 x; PUSH_I32 k / PUSH_SLOT8 y, with the
         // slots those two instructions write.
-#define SLOT_IMMEDIATE_OPERANDS()                               \
+#define SLOT_IMMEDIATE_OPERANDS(name)                           \
     if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
     const TInt32 a = S[T + AT(0).a];                            \
-    const TInt32 b = AT(2).a;                                   \
+    const TInt32 b = AT(PART(name, 1)).a;                       \
     S[T + 2] = b
-#define SLOT_SLOT_OPERANDS()                                    \
+#define SLOT_SLOT_OPERANDS(name)                                \
     if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOT8; \
     const TInt32 a = S[T + AT(0).a];                            \
     S[T + 1] = a;                                               \
-    const TInt32 b = S[T + 1 + AT(2).a];                        \
+    const TInt32 b = S[T + 1 + AT(PART(name, 1)).a];            \
     S[T + 2] = b
-#define MCB_OPERATION_HANDLERS(op, result) \
-    SPECIAL(SlotImmediate_##op) {          \
-        SLOT_IMMEDIATE_OPERANDS();         \
-        S[++T] = (result);                 \
-        NEXT_SAME(8);                      \
-    }                                      \
-    SPECIAL(SlotSlot_##op) {               \
-        SLOT_SLOT_OPERANDS();              \
-        S[++T] = (result);                 \
-        NEXT_SAME(5);                      \
+#define MCB_OPERATION_HANDLERS(op, result, _)        \
+    SPECIAL(SlotImmediate_##op) {                    \
+        SLOT_IMMEDIATE_OPERANDS(SlotImmediate_##op); \
+        S[++T] = (result);                           \
+        NEXT_SAME(PART(SlotImmediate_##op, 3));      \
+    }                                                \
+    SPECIAL(SlotSlot_##op) {                         \
+        SLOT_SLOT_OPERANDS(SlotSlot_##op);           \
+        S[++T] = (result);                           \
+        NEXT_SAME(PART(SlotSlot_##op, 3));           \
     }
-        MCB_FUSED_ARITHMETIC(MCB_OPERATION_HANDLERS)
-        MCB_FUSED_COMPARISONS(MCB_OPERATION_HANDLERS)
+        MCB_FUSED_ARITHMETIC(MCB_OPERATION_HANDLERS, _)
+        MCB_FUSED_COMPARISONS(MCB_OPERATION_HANDLERS, _)
 #undef MCB_OPERATION_HANDLERS
-#define MCB_BRANCH_HANDLERS(op, result)        \
-    SPECIAL(CompareBranch_##op) {              \
-        if (MCB_UNLIKELY(T < 1)) goto op_##op; \
-        const TInt32 a = S[T - 1];             \
-        const TInt32 b = S[T];                 \
-        const TInt32 c = (result);             \
-        S[T - 1] = c;                          \
-        T -= 2;                                \
-        BRANCH_AT(1, c == 0);                  \
-    }                                          \
-    SPECIAL(SlotImmediateBranch_##op) {        \
-        SLOT_IMMEDIATE_OPERANDS();             \
-        const TInt32 c = (result);             \
-        S[T + 1] = c;                          \
-        BRANCH_AT(8, c == 0);                  \
-    }                                          \
-    SPECIAL(SlotSlotBranch_##op) {             \
-        SLOT_SLOT_OPERANDS();                  \
-        const TInt32 c = (result);             \
-        S[T + 1] = c;                          \
-        BRANCH_AT(5, c == 0);                  \
+#define MCB_BRANCH_HANDLERS(op, result, _)                    \
+    SPECIAL(CompareBranch_##op) {                             \
+        if (MCB_UNLIKELY(T < 1)) goto op_##op;                \
+        const TInt32 a = S[T - 1];                            \
+        const TInt32 b = S[T];                                \
+        const TInt32 c = (result);                            \
+        S[T - 1] = c;                                         \
+        T -= 2;                                               \
+        BRANCH_AT(PART(CompareBranch_##op, 1), c == 0);       \
+    }                                                         \
+    SPECIAL(SlotImmediateBranch_##op) {                       \
+        SLOT_IMMEDIATE_OPERANDS(SlotImmediateBranch_##op);    \
+        const TInt32 c = (result);                            \
+        S[T + 1] = c;                                         \
+        BRANCH_AT(PART(SlotImmediateBranch_##op, 3), c == 0); \
+    }                                                         \
+    SPECIAL(SlotSlotBranch_##op) {                            \
+        SLOT_SLOT_OPERANDS(SlotSlotBranch_##op);              \
+        const TInt32 c = (result);                            \
+        S[T + 1] = c;                                         \
+        BRANCH_AT(PART(SlotSlotBranch_##op, 3), c == 0);      \
     }
-        MCB_FUSED_COMPARISONS(MCB_BRANCH_HANDLERS)
+        MCB_FUSED_COMPARISONS(MCB_BRANCH_HANDLERS, _)
 #undef MCB_BRANCH_HANDLERS
         // PUSH_SLOTADDR8 x, the push of the operand b, then the update of slot x.
-#define UPDATE_SLOT(operand, length, result)                        \
+#define UPDATE_SLOT(name, operand, result)                          \
     if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
     const TInt64 i = T + AT(0).a;                                   \
     S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
@@ -918,52 +655,52 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
     const TInt32 a = S[i];                                          \
     (void)a;                                                        \
     S[i] = (result);                                                \
-    NEXT_SAME(length)
-#define MCB_UPDATE_HANDLERS(op, result)             \
-    SPECIAL(UpdateSlotBySlot_##op) {                \
-        UPDATE_SLOT(S[T + 1 + AT(2).a], 5, result); \
-    }                                               \
-    SPECIAL(UpdateSlotByImmediate_##op) {           \
-        UPDATE_SLOT(AT(2).a, 8, result);            \
+    NEXT_SAME(PART(name, 3))
+#define MCB_UPDATE_HANDLERS(op, result, _)                                                           \
+    SPECIAL(UpdateSlotBySlot_##op) {                                                                 \
+        UPDATE_SLOT(UpdateSlotBySlot_##op, S[T + 1 + AT(PART(UpdateSlotBySlot_##op, 1)).a], result); \
+    }                                                                                                \
+    SPECIAL(UpdateSlotByImmediate_##op) {                                                            \
+        UPDATE_SLOT(UpdateSlotByImmediate_##op, AT(PART(UpdateSlotByImmediate_##op, 1)).a, result);  \
     }
-        MCB_FUSED_UPDATES(MCB_UPDATE_HANDLERS)
+        MCB_FUSED_UPDATES(MCB_UPDATE_HANDLERS, _)
 #undef MCB_UPDATE_HANDLERS
 
         OP(PUSH_I32) {
             PUSH(AT(0).a);
-            NEXT(5);
+            NEXT(LENGTH(PUSH_I32));
         }
         OP(PUSH_I64) {
             PUSH(AT(0).a);
             PUSH(AT(0).b);
-            NEXT(9);
+            NEXT(LENGTH(PUSH_I64));
         }
         OP(PUSH_STRING) {
             const OString& text = mStrings[AT(0).a];
             ALLOCATING(kStringBytes);
             PUSH(mHeap.allocateString(text).cell);
             HEAP_CHANGED();
-            NEXT(5);
+            NEXT(LENGTH(PUSH_STRING));
         }
         OP(STORE_W)
         OP(STORE_W2) {
             memory.store<TInt32>(S[T - 1], S[T]);
             T -= 2;
-            NEXT(1);
+            NEXT(LENGTH(STORE_W2));
         }
         OP(SET_CLASS) {
             const TInt32 r = S[T--];
             memory.store<TInt32>(r, AT(0).a);
-            NEXT(5);
+            NEXT(LENGTH(SET_CLASS));
         }
         OP(CHECK_CAST) {
             if (!isSubclass(memory.load<TInt32>(S[T]), AT(0).a, mClassParents))
                 ErrorHandling::throwError(ErrorHandling::DynamicCast);
-            NEXT_SAME(5);
+            NEXT_SAME(LENGTH(CHECK_CAST));
         }
         OP(INSTANCE_OF) {
             S[T] = truth(isSubclass(memory.load<TInt32>(S[T]), AT(0).a, mClassParents));
-            NEXT_SAME(5);
+            NEXT_SAME(LENGTH(INSTANCE_OF));
         }
         OP(NATIVE) {
             SAVE();
@@ -1029,138 +766,138 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             const TInt32 n = AT(0).a;
             if (n > 0) checkTop(T - n);
             for (TInt32 i = 0; i < n; ++i) S[T - i] = TInt8(S[T - i]);
-            NEXT_SAME(2);
+            NEXT_SAME(LENGTH(SEXT8_N));
         }
         OP(STORE_ZERO_W) {
             memory.store<TInt32>(S[T--], 0);
-            NEXT(1);
+            NEXT(LENGTH(STORE_ZERO_W));
         }
         OP(STORE_ZERO_H) {
             memory.store<TUint16>(S[T--], 0);
-            NEXT(1);
+            NEXT(LENGTH(STORE_ZERO_H));
         }
         OP(STORE_ZERO_B) {
             memory.store<TUint8>(S[T--], 0);
-            NEXT(1);
+            NEXT(LENGTH(STORE_ZERO_B));
         }
         OP(STORE_H) {
             memory.store<TUint16>(S[T - 1], TUint16(S[T]));
             T -= 2;
-            NEXT(1);
+            NEXT(LENGTH(STORE_H));
         }
         OP(STORE_B) {
             memory.store<TUint8>(S[T - 1], TUint8(S[T]));
             T -= 2;
-            NEXT(1);
+            NEXT(LENGTH(STORE_B));
         }
-        OP(ADD) BINARY(wrapAdd(a, b));
-        OP(SUB) BINARY(wrapSub(a, b));
-        OP(MUL) BINARY(wrapMul(a, b));
-        OP(DIV) BINARY(divide(a, b));
-        OP(REM) BINARY(remainder(a, b));
-        OP(DIV_B) BINARY(divideBytes(a, b));
-        OP(REM_B) BINARY(remainderBytes(a, b));
+        BINARY(ADD, wrapAdd(a, b));
+        BINARY(SUB, wrapSub(a, b));
+        BINARY(MUL, wrapMul(a, b));
+        BINARY(DIV, divide(a, b));
+        BINARY(REM, remainder(a, b));
+        BINARY(DIV_B, divideBytes(a, b));
+        BINARY(REM_B, remainderBytes(a, b));
         OP(NEG) {
             S[T] = wrapSub(0, S[T]);
-            NEXT_SAME(1);
+            NEXT_SAME(LENGTH(NEG));
         }
         OP(INC_W) {
             const TInt32 address = S[T--];
             memory.store<TInt32>(address, wrapAdd(memory.load<TInt32>(address), 1));
-            NEXT(1);
+            NEXT(LENGTH(INC_W));
         }
         OP(DEC_W) {
             const TInt32 address = S[T--];
             memory.store<TInt32>(address, wrapSub(memory.load<TInt32>(address), 1));
-            NEXT(1);
+            NEXT(LENGTH(DEC_W));
         }
         OP(INC_B) {
             const TInt32 address = S[T--];
             memory.store<TUint8>(address, TUint8(memory.load<TUint8>(address) + 1));
-            NEXT(1);
+            NEXT(LENGTH(INC_B));
         }
         OP(DEC_B) {
             const TInt32 address = S[T--];
             memory.store<TUint8>(address, TUint8(memory.load<TUint8>(address) - 1));
-            NEXT(1);
+            NEXT(LENGTH(DEC_B));
         }
-        OP(ADD_TO_W) INTO_WORD(wrapAdd(a, b));
-        OP(SUB_FROM_W) INTO_WORD(wrapSub(a, b));
-        OP(MUL_INTO_W) INTO_WORD(wrapMul(a, b));
-        OP(ADD_TO_B) INTO_BYTE(a + b);
-        OP(SUB_FROM_B) INTO_BYTE(a - b);
-        OP(MUL_INTO_B) INTO_BYTE(wrapMul(a, b));
-        OP(DIV_INTO_W) INTO_WORD(divide(a, b));
-        OP(REM_INTO_W) INTO_WORD(remainder(a, b));
-        OP(DIV_INTO_B) INTO_BYTE(divideBytes(a, b));
-        OP(REM_INTO_B) INTO_BYTE(remainderBytes(a, b));
-        OP(EQ) BINARY(truth(a == b));
-        OP(LT) BINARY(truth(a < b));
-        OP(LE) BINARY(truth(a <= b));
-        OP(NE) BINARY(truth(a != b));
-        OP(GT) BINARY(truth(a > b));
-        OP(GE) BINARY(truth(a >= b));
-        OP(EQ_H) BINARY(truth(TInt16(a) == TInt16(b)));
-        OP(LT_H) BINARY(truth(TInt16(a) < TInt16(b)));
-        OP(LE_H) BINARY(truth(TInt16(a) <= TInt16(b)));
-        OP(NE_H) BINARY(truth(TInt16(a) != TInt16(b)));
-        OP(GT_H) BINARY(truth(TInt16(a) > TInt16(b)));
-        OP(GE_H) BINARY(truth(TInt16(a) >= TInt16(b)));
-        OP(EQ_B) BINARY(truth(TInt8(a) == TInt8(b)));
-        OP(LT_B) BINARY(truth(TInt8(a) < TInt8(b)));
-        OP(LE_B) BINARY(truth(TInt8(a) <= TInt8(b)));
-        OP(NE_B) BINARY(truth(TInt8(a) != TInt8(b)));
-        OP(GT_B) BINARY(truth(TInt8(a) > TInt8(b)));
-        OP(GE_B) BINARY(truth(TInt8(a) >= TInt8(b)));
-        OP(AND) BINARY(a & b);
-        OP(OR) BINARY(a | b);
-        OP(XOR) BINARY(a ^ b);
-        OP(SHL) BINARY(shl(a, b));
-        OP(SHR) BINARY(shr(a, b));
-        OP(SHL_B) BINARY(shiftLeft(TInt8(a), TUint8(b)));
-        OP(SHR_B) BINARY(shiftRight(TInt8(a), TUint8(b)));
-        OP(AND_TO_W) INTO_WORD(a & b);
-        OP(OR_TO_W) INTO_WORD(a | b);
-        OP(XOR_TO_W) INTO_WORD(a ^ b);
-        OP(AND_TO_B) INTO_BYTE(a & b);
-        OP(OR_TO_B) INTO_BYTE(a | b);
-        OP(XOR_TO_B) INTO_BYTE(a ^ b);
-        OP(SHL_TO_W) INTO_WORD(shl(a, b));
-        OP(SHR_TO_W) INTO_WORD(shr(a, b));
-        OP(SHL_TO_B) INTO_BYTE(shlByte(a, b));
-        OP(SHR_TO_B) INTO_BYTE(shrByte(a, b));
+        INTO_WORD(ADD_TO_W, wrapAdd(a, b));
+        INTO_WORD(SUB_FROM_W, wrapSub(a, b));
+        INTO_WORD(MUL_INTO_W, wrapMul(a, b));
+        INTO_BYTE(ADD_TO_B, a + b);
+        INTO_BYTE(SUB_FROM_B, a - b);
+        INTO_BYTE(MUL_INTO_B, wrapMul(a, b));
+        INTO_WORD(DIV_INTO_W, divide(a, b));
+        INTO_WORD(REM_INTO_W, remainder(a, b));
+        INTO_BYTE(DIV_INTO_B, divideBytes(a, b));
+        INTO_BYTE(REM_INTO_B, remainderBytes(a, b));
+        BINARY(EQ, truth(a == b));
+        BINARY(LT, truth(a < b));
+        BINARY(LE, truth(a <= b));
+        BINARY(NE, truth(a != b));
+        BINARY(GT, truth(a > b));
+        BINARY(GE, truth(a >= b));
+        BINARY(EQ_H, truth(TInt16(a) == TInt16(b)));
+        BINARY(LT_H, truth(TInt16(a) < TInt16(b)));
+        BINARY(LE_H, truth(TInt16(a) <= TInt16(b)));
+        BINARY(NE_H, truth(TInt16(a) != TInt16(b)));
+        BINARY(GT_H, truth(TInt16(a) > TInt16(b)));
+        BINARY(GE_H, truth(TInt16(a) >= TInt16(b)));
+        BINARY(EQ_B, truth(TInt8(a) == TInt8(b)));
+        BINARY(LT_B, truth(TInt8(a) < TInt8(b)));
+        BINARY(LE_B, truth(TInt8(a) <= TInt8(b)));
+        BINARY(NE_B, truth(TInt8(a) != TInt8(b)));
+        BINARY(GT_B, truth(TInt8(a) > TInt8(b)));
+        BINARY(GE_B, truth(TInt8(a) >= TInt8(b)));
+        BINARY(AND, a & b);
+        BINARY(OR, a | b);
+        BINARY(XOR, a ^ b);
+        BINARY(SHL, shl(a, b));
+        BINARY(SHR, shr(a, b));
+        BINARY(SHL_B, shiftLeft(TInt8(a), TUint8(b)));
+        BINARY(SHR_B, shiftRight(TInt8(a), TUint8(b)));
+        INTO_WORD(AND_TO_W, a & b);
+        INTO_WORD(OR_TO_W, a | b);
+        INTO_WORD(XOR_TO_W, a ^ b);
+        INTO_BYTE(AND_TO_B, a & b);
+        INTO_BYTE(OR_TO_B, a | b);
+        INTO_BYTE(XOR_TO_B, a ^ b);
+        INTO_WORD(SHL_TO_W, shl(a, b));
+        INTO_WORD(SHR_TO_W, shr(a, b));
+        INTO_BYTE(SHL_TO_B, shlByte(a, b));
+        INTO_BYTE(SHR_TO_B, shrByte(a, b));
         OP(INT_TO_STRING) {
             ALLOCATING(kStringBytes);
             S[T] = mHeap.allocateString(OString::fromInt(S[T])).cell;
             HEAP_CHANGED();
-            NEXT_SAME(1);
+            NEXT_SAME(LENGTH(INT_TO_STRING));
         }
         OP(ZEXT_B) {
             S[T] &= 0xFF;
-            NEXT_SAME(1);
+            NEXT_SAME(LENGTH(ZEXT_B));
         }
         OP(PUSH_TRUE) {
             PUSH(-1);
-            NEXT(1);
+            NEXT(LENGTH(PUSH_TRUE));
         }
         OP(PUSH_FALSE) {
             PUSH(0);
-            NEXT(1);
+            NEXT(LENGTH(PUSH_FALSE));
         }
         OP(NOT) {
             S[T] = truth(S[T] == 0);
-            NEXT_SAME(1);
+            NEXT_SAME(LENGTH(NOT));
         }
-        OP(LAND) BINARY(truth(a != 0 && b != 0));
-        OP(LOR) BINARY(truth(a != 0 || b != 0));
-        OP(LXOR) BINARY(truth((a != 0) != (b != 0)));
-        OP(BOOL_EQ) BINARY((a != 0) == (b != 0) ? 1 : 0);
-        OP(BOOL_NE) BINARY((a != 0) != (b != 0) ? 1 : 0);
+        BINARY(LAND, truth(a != 0 && b != 0));
+        BINARY(LOR, truth(a != 0 || b != 0));
+        BINARY(LXOR, truth((a != 0) != (b != 0)));
+        BINARY(BOOL_EQ, (a != 0) == (b != 0) ? 1 : 0);
+        BINARY(BOOL_NE, (a != 0) != (b != 0) ? 1 : 0);
         OP(FREE) {
             const TInt32 r = S[T--];
             SAVE();
             mHeap.free(r);
-            NEXT(1);
+            NEXT(LENGTH(FREE));
         }
         OP(FREE_CELL) {
             const TInt32 cell = S[T--];
@@ -1169,7 +906,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             mHeap.liveEntry(cell);
             mHeap.free(memory.load<TInt32>(cell));
             mHeap.free(cell);
-            NEXT(1);
+            NEXT(LENGTH(FREE_CELL));
         }
         OP(NEW) {
             const TInt32 type = AT(0).a;
@@ -1179,13 +916,13 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             ALLOCATING(4 * TInt64(n));
             PUSH(mHeap.allocateWords(n, type));
             HEAP_CHANGED();
-            NEXT(6);
+            NEXT(LENGTH(NEW));
         }
         OP(NEW_STORE)
         OP(NEW_STORE_POP) {
             const TInt32 type = AT(0).a;
             const TInt32 n = AT(0).b;
-            const TInt32 levels = readS8(mExecCode.data() + PC() + 6);
+            const TInt32 levels = readS8(mExecCode.data() + PC() + kLevelsOffset);
             checkAllocationType(type);
             checkCount(n);
             const TInt32 address = S[T];
@@ -1201,14 +938,14 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             HEAP_CHANGED();
             memory.store<TInt32>(address, r);
             if (mExecCode.data()[PC()] == TUint8(Opcode::NEW_STORE_POP)) --T;
-            NEXT(7);
+            NEXT(LENGTH(NEW_STORE_POP));
         }
         OP(CALL) {
             const TInt32 target = AT(0).a;
             const TInt32 method = AT(0).b;
             if (MCB_UNLIKELY(TUint64(TInt64(target)) >= TUint64(codeSize))) checkCodeAddress(target, "call target");
             checkTop(T + 1);
-            S[++T] = PC() + 9;
+            S[++T] = PC() + LENGTH(CALL);
             if (MCB_LIKELY(method >= 0 && method < methodCount && mMethodStack.size() < kStackWords)) {
                 mMethodStack.append(method);
                 mFrameStack.append(wrapSub(TInt32(T), frameWords[method]));
@@ -1222,7 +959,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
         SPECIAL(CallKnown) {
             const TInt32 method = AT(0).b;
             checkTop(T + 1);
-            S[++T] = PC() + 9;
+            S[++T] = PC() + LENGTH(CALL);
             if (MCB_UNLIKELY(mMethodStack.size() >= kStackWords)) enterFrame(method, TInt32(T));
             mMethodStack.append(method);
             mFrameStack.append(wrapSub(TInt32(T), frameWords[method]));
@@ -1235,7 +972,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             const ExportedMethod::MethodEntry* entry = findImplementation(AT(0).a, classNumber);
             if (!entry) ErrorHandling::throwError(ErrorHandling::Runtime, "Invalid type in virtual method call");
             checkCodeAddress(entry->codeAddress, "method address");
-            S[T] = PC() + 5;
+            S[T] = PC() + LENGTH(VCALL);
             enterFrame(entry->methodNumber, TInt32(T));
             GO(entry->codeAddress);
             SAFE_POINT();
@@ -1271,18 +1008,18 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             record.savedStackTop = TInt32(T);
             record.handler = AT(0).b;
             record.callDepth = mMethodStack.size();
-            NEXT_SAME(9);
+            NEXT_SAME(LENGTH(TRY));
         }
         OP(END_TRY) {
             const TInt32 count = mTryCount + AT(0).a;
             if (count < 0 || count > kMaxTryRecords)
                 ErrorHandling::throwError(ErrorHandling::Runtime, "END_TRY outside the open try records");
             mTryCount = count;
-            NEXT_SAME(2);
+            NEXT_SAME(LENGTH(END_TRY));
         }
         OP(THROW) {
             const TInt32 exception = S[T];
-            if (exception == 0) NEXT_SAME(1);
+            if (exception == 0) NEXT_SAME(LENGTH(THROW));
             const TInt32 thrownClass = memory.load<TInt32>(exception);
             while (mTryCount > 0) {
                 const TryRecord record = mTryRecords[mTryCount--];
@@ -1318,7 +1055,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             memory.store<TInt32>(wrapAdd(variable, 4), size);
             memory.store<TInt32>(variable, array);
             --T;
-            NEXT(2);
+            NEXT(LENGTH(NEW_ARRAY_VAR));
         }
 
 #if MCB_COMPUTED_GOTO
@@ -1343,7 +1080,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
         codeSize = mExecCodeSize;
         frameWords = mCallFrameWords.data();
         methodCount = mCallFrameMethods;
-        const TInt32 pc = wrapAdd(mState.programCounter, 3);
+        const TInt32 pc = wrapAdd(mState.programCounter, LENGTH(NATIVE));
         GO(pc);
         HEAP_CHANGED();
         T = mState.stackTop;
@@ -1381,6 +1118,8 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #undef NEXT
 #undef NEXT_SAME
 #undef BRANCH_AT
+#undef LENGTH
+#undef PART
 #undef SLOT_IMMEDIATE_OPERANDS
 #undef SLOT_SLOT_OPERANDS
 #undef UPDATE_SLOT
