@@ -1,7 +1,6 @@
 // Input stream natives (group 23): closing a reader, asking whether it is
 // open, and reading bytes into new byte arrays.
-#include <vector>
-
+#include "OVector.h"
 #include "StreamNatives.h"
 
 using namespace StreamNatives;
@@ -20,9 +19,14 @@ TInt32 readBytes(NativeArguments& args, NativeForm) {
     // A count beyond the end fails before anything is allocated or consumed,
     // so that a huge count cannot exhaust memory and the position stays.
     if (stream.length() - stream.position() < count) ErrorHandling::throwError(ErrorHandling::IO);
-    std::vector<TUint8> bytes(static_cast<size_t>(count));
-    if (!stream.read(bytes.data(), count)) ErrorHandling::throwError(ErrorHandling::IO);
-    return args.resultWord(NativeArrays::newByteArray(args.heap(), bytes.data(), count));
+    // The bytes go straight into the new array; after a failed read it is
+    // garbage that nothing refers to.
+    const TInt32 array = NativeArrays::newByteArray(args.heap(), nullptr, 0);
+    auto& elements = args.heap().object<OByteVector>(array, GC_CODE_NATIVE)->elements();
+    static_assert(sizeof(ObjectWrapper<signed char, 1>) == 1, "one byte per element");
+    elements.resize(count);
+    if (!stream.read(elements.data(), count)) ErrorHandling::throwError(ErrorHandling::IO);
+    return args.resultWord(array);
 }
 
 constexpr NativeTable<1, 3> buildTable() {
