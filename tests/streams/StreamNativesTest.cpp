@@ -47,6 +47,26 @@ TEST_F(StreamNatives, WritingAppendingAndReadingBack) {
     EXPECT_EQ(readFile("app/notes/a.txt"), "");
 }
 
+// Opening for appending leaves the file as it was until something is written:
+// a reader opened meanwhile, or a crash, finds the old bytes in place.
+TEST_F(StreamNatives, OpeningForAppendingKeepsTheBytesOnDisk) {
+    writeFile("app/log.txt", "abc");
+    const TInt32 w = openWriter("log.txt", 1);
+    EXPECT_EQ(readFile("app/log.txt"), "abc");
+    const TInt32 r = openReader("log.txt");
+    EXPECT_EQ(word(G::FileReader, 4, {r}), 3);
+    write(w, "d");
+    EXPECT_EQ(readFile("app/log.txt"), "abcd");
+    // The position still moves back over the old bytes.
+    call(G::FileWriter, 2, {w, 1});
+    write(w, "X");
+    EXPECT_EQ(readFile("app/log.txt"), "aXcd");
+    // A new file is created as before.
+    const TInt32 fresh = openWriter("new/log.txt", 1);
+    EXPECT_EQ(word(G::FileWriter, 4, {fresh}), 0);
+    EXPECT_TRUE(exists("app/new/log.txt"));
+}
+
 TEST_F(StreamNatives, WriterPositionsOverwriteInPlace) {
     const TInt32 w = openWriter("p.bin");
     write(w, "abcdef");

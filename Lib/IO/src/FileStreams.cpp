@@ -116,6 +116,14 @@ FileOutputStream::~FileOutputStream() {
 }
 
 bool FileOutputStream::open(const CAppsString& path) {
+    return attach(path, false);
+}
+
+bool FileOutputStream::openForAppending(const CAppsString& path) {
+    return attach(path, true);
+}
+
+bool FileOutputStream::attach(const CAppsString& path, bool keepContents) {
     release(mDevice, mOpen);
     if (path.isEmpty() || FileUtility::isRelative(path)) {
         onError();
@@ -126,9 +134,14 @@ bool FileOutputStream::open(const CAppsString& path) {
         onError();
         return false;
     }
-    mDevice = openDevice(path, QIODevice::WriteOnly);
-    mOpen = mDevice != nullptr;
-    if (!mOpen) onError();
+    // Write-only truncates; read-write is the mode that keeps the contents
+    // and still lets the position move back over them.
+    mDevice = openDevice(path, keepContents ? QIODevice::ReadWrite : QIODevice::WriteOnly);
+    mOpen = mDevice != nullptr && (!keepContents || mDevice->seek(mDevice->size()));
+    if (!mOpen) {
+        release(mDevice, mOpen);
+        onError();
+    }
     return mOpen;
 }
 
