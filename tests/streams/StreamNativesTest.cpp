@@ -176,6 +176,11 @@ TEST_F(StreamNatives, OpeningErrors) {
     QDir().mkpath(qpath("app/dir"));
     EXPECT_RUNTIME_ERROR_MESSAGE(call(G::FileWriter, 1, {cell(), string("dir"), 0}), ErrorHandling::IO,
                                  "IOException: Could not open file: dir");
+    // A name that is a directory: the directories made for it are removed again.
+    EXPECT_RUNTIME_ERROR(call(G::FileWriter, 1, {cell(), string("fresh/deeper/"), 1}), ErrorHandling::IO);
+    EXPECT_RUNTIME_ERROR(call(G::FileSystem, 7, {string("fresh/deeper/")}), ErrorHandling::IO);
+    EXPECT_FALSE(exists("app/fresh"));
+    EXPECT_TRUE(exists("app/dir"));
     // A target that cannot take the holder: the file is not created.
     EXPECT_RUNTIME_ERROR(call(G::FileWriter, 1, {0, string("never.txt"), 0}), ErrorHandling::NullPointer);
     EXPECT_FALSE(exists("app/never.txt"));

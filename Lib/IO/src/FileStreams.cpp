@@ -28,6 +28,18 @@ QFile* openDevice(const CAppsString& path, QIODevice::OpenMode mode) {
     return nullptr;
 }
 
+// `directory` and those of its parents that do not exist, deepest first.
+QStringList missingDirectories(QString directory) {
+    QStringList missing;
+    while (!QFileInfo::exists(directory)) {
+        missing.append(directory);
+        const QString parent = QFileInfo(directory).absolutePath();
+        if (parent == directory) break;
+        directory = parent;
+    }
+    return missing;
+}
+
 // Length, position and seek work alike in both directions; a closed stream
 // reports the failure through its own onError.
 TInt64 deviceLength(Stream& stream, QFile* device) {
@@ -129,17 +141,17 @@ bool FileOutputStream::attach(const CAppsString& path, bool keepContents) {
         onError();
         return false;
     }
-    QFileInfo info(FileUtility::convertSeparators(path).toQString());
-    if (!QDir().mkpath(info.absolutePath())) {
-        onError();
-        return false;
-    }
+    const QString parent = QFileInfo(FileUtility::convertSeparators(path).toQString()).absolutePath();
+    const QStringList made = missingDirectories(parent);
     // Write-only truncates; read-write is the mode that keeps the contents
     // and still lets the position move back over them.
-    mDevice = openDevice(path, keepContents ? QIODevice::ReadWrite : QIODevice::WriteOnly);
+    if (QDir().mkpath(parent))
+        mDevice = openDevice(path, keepContents ? QIODevice::ReadWrite : QIODevice::WriteOnly);
     mOpen = mDevice != nullptr && (!keepContents || mDevice->seek(mDevice->size()));
     if (!mOpen) {
+        // A failed open leaves no directories behind that were made for it.
         release(mDevice, mOpen);
+        for (const QString& directory : made) QDir().rmdir(directory);
         onError();
     }
     return mOpen;
