@@ -196,6 +196,19 @@ TEST_F(StreamNatives, ReadCountErrors) {
     EXPECT_EQ(read(r, 3), "abc");
 }
 
+// A length or position a word cannot hold is refused rather than wrapped.
+TEST_F(StreamNatives, OffsetsBeyondAWordAreRefused) {
+    QFile big(qpath("app/big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(1) << 32));  // sparse: no data written
+    big.close();
+    const TInt32 r = openReader("big.bin");
+    EXPECT_RUNTIME_ERROR_MESSAGE(call(G::FileReader, 4, {r}), ErrorHandling::IO, "IOException");
+    EXPECT_EQ(word(G::FileReader, 3, {r}), 0);
+    const TInt32 w = openWriter("big.bin", 1);
+    EXPECT_RUNTIME_ERROR_MESSAGE(call(G::FileWriter, 3, {w}), ErrorHandling::IO, "IOException");
+}
+
 TEST_F(StreamNatives, AWriteTheFileRefusesIsAnError) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ASSERT_TRUE(QFile::link("/dev/full", qpath("app/full")));
