@@ -28,13 +28,10 @@ public:
     StreamHolder& operator=(const StreamHolder&) = delete;
 
     TInt32 typeId() const { return TYPEID; }
-    bool isReader() const { return TYPEID == FILE_READER_TYPE_ID; }
 
     // The stream of a reader, or of a writer; the other kind throws code 10.
     VANTEL::InputStream& inputStream();
     VANTEL::OutputStream& outputStream();
-    // The stream whatever its kind.
-    VANTEL::Stream& stream() { return *mStream; }
 
 private:
     TInt32 TYPEID;
