@@ -1,29 +1,9 @@
 #include "ApplicationFiles.h"
 
-#include <limits>
 #include <memory>
 
 #include "FileStreams.h"
 #include "FileUtility.h"
-
-namespace {
-
-// Reads the whole file at `path`, if there is one, into `contents`. False when
-// a file is there but cannot be read completely: the caller is about to
-// truncate it and must not lose what it holds.
-bool readExistingFile(const CAppsString& path, Vec<TUint8>& contents) {
-    if (!FileUtility::fileExists(path)) return true;
-    VANTEL::FileInputStream input;
-    if (!input.open(path)) return false;
-    TInt64 length = input.length();
-    if (length < 0 || length > std::numeric_limits<TInt32>::max()) return false;
-    contents.resize(TInt32(length));
-    bool complete = input.read(contents.data(), TInt32(length));
-    input.close();
-    return complete;
-}
-
-}  // namespace
 
 ApplicationFiles::ApplicationFiles(const CAppsString& applicationDirectory) : mDirectory(applicationDirectory) {}
 
@@ -40,14 +20,12 @@ bool ApplicationFiles::resolve(const CAppsString& path, CAppsString& resolved) c
 VANTEL::FileOutputStream* ApplicationFiles::openFileForWriting(const CAppsString& path, TInt32 mode) const {
     CAppsString resolved;
     if (!resolve(path, resolved)) return nullptr;
-    // There is no append mode: the old contents are read first and written
-    // back, so that further writes follow them.
-    Vec<TUint8> previous;
-    if (mode != kTruncateMode && !readExistingFile(resolved, previous)) return nullptr;
+    // Appending opens the file as it is and starts after its bytes. (Reading
+    // them and writing them back after truncating would lose them whenever the
+    // write-back failed, and leave the file empty on disk until then.)
     auto stream = std::make_unique<VANTEL::FileOutputStream>();
-    if (!stream->open(resolved)) return nullptr;
-    if (!previous.isEmpty() && !stream->write(previous.data(), previous.size())) return nullptr;
-    return stream.release();
+    const bool opened = mode == kTruncateMode ? stream->open(resolved) : stream->openForAppending(resolved);
+    return opened ? stream.release() : nullptr;
 }
 
 VANTEL::FileInputStream* ApplicationFiles::openFileForReading(const CAppsString& path) const {

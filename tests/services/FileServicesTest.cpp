@@ -79,19 +79,23 @@ TEST_F(FileServices, WritingCreatesMissingFilesAndDirectories) {
     }
 }
 
-TEST_F(FileServices, AppendingRefusesWhatItCannotCarryOver) {
-    // A directory cannot be read back, and neither can a file too long for
-    // one buffer: refusing keeps their contents instead of truncating them.
+TEST_F(FileServices, AppendingKeepsWhatIsThere) {
+    // A directory cannot be opened for appending, and its contents stay.
     writeFile("app/dir/inner.txt", "inner");
     EXPECT_EQ(services->openFileForWriting("dir", 0), nullptr);
     EXPECT_EQ(readFile("app/dir/inner.txt"), QByteArray("inner"));
 
-    const qint64 huge = qint64(1) << 31;  // one byte more than a buffer holds
+    // A file too long for one buffer is appended to in place, never read
+    // into memory and written back.
+    const qint64 huge = qint64(1) << 31;
     QFile big(qpath("app/big.bin"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(huge));  // sparse: no data written
     big.close();
-    EXPECT_EQ(services->openFileForWriting("big.bin", 0), nullptr);
+    std::unique_ptr<FileOutputStream> out(services->openFileForWriting("big.bin", 0));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->position(), huge);
+    out.reset();
     EXPECT_EQ(QFileInfo(qpath("app/big.bin")).size(), huge);
 }
 

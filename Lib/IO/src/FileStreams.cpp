@@ -28,6 +28,18 @@ QFile* openDevice(const CAppsString& path, QIODevice::OpenMode mode) {
     return nullptr;
 }
 
+// `directory` and those of its parents that do not exist, deepest first.
+QStringList missingDirectories(QString directory) {
+    QStringList missing;
+    while (!QFileInfo::exists(directory)) {
+        missing.append(directory);
+        const QString parent = QFileInfo(directory).absolutePath();
+        if (parent == directory) break;
+        directory = parent;
+    }
+    return missing;
+}
+
 // Length, position and seek work alike in both directions; a closed stream
 // reports the failure through its own onError.
 TInt64 deviceLength(Stream& stream, QFile* device) {
@@ -116,19 +128,32 @@ FileOutputStream::~FileOutputStream() {
 }
 
 bool FileOutputStream::open(const CAppsString& path) {
+    return attach(path, false);
+}
+
+bool FileOutputStream::openForAppending(const CAppsString& path) {
+    return attach(path, true);
+}
+
+bool FileOutputStream::attach(const CAppsString& path, bool keepContents) {
     release(mDevice, mOpen);
     if (path.isEmpty() || FileUtility::isRelative(path)) {
         onError();
         return false;
     }
-    QFileInfo info(FileUtility::convertSeparators(path).toQString());
-    if (!QDir().mkpath(info.absolutePath())) {
+    const QString parent = QFileInfo(FileUtility::convertSeparators(path).toQString()).absolutePath();
+    const QStringList made = missingDirectories(parent);
+    // Write-only truncates; read-write is the mode that keeps the contents
+    // and still lets the position move back over them.
+    if (QDir().mkpath(parent))
+        mDevice = openDevice(path, keepContents ? QIODevice::ReadWrite : QIODevice::WriteOnly);
+    mOpen = mDevice != nullptr && (!keepContents || mDevice->seek(mDevice->size()));
+    if (!mOpen) {
+        // A failed open leaves no directories behind that were made for it.
+        release(mDevice, mOpen);
+        for (const QString& directory : made) QDir().rmdir(directory);
         onError();
-        return false;
     }
-    mDevice = openDevice(path, QIODevice::WriteOnly);
-    mOpen = mDevice != nullptr;
-    if (!mOpen) onError();
     return mOpen;
 }
 

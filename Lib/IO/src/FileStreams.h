@@ -41,6 +41,9 @@ public:
     // Opens the file write-only, truncating it; a missing parent directory is
     // created. Empty and relative paths are refused.
     bool open(const CAppsString& path);
+    // As open, but the file keeps what it holds and the stream starts after
+    // it, so that writes append; nothing on disk changes until one is made.
+    bool openForAppending(const CAppsString& path);
 
     bool writeByte(TInt32 value) override;
     // True only when all `count` bytes were handed to the file.
@@ -53,6 +56,8 @@ public:
     bool flush() override;
 
 private:
+    bool attach(const CAppsString& path, bool keepContents);
+
     QFile* mDevice = nullptr;
 };
 

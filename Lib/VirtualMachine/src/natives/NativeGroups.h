@@ -28,11 +28,11 @@
     X(18, Graphics, "Graphics: ", unbuilt)             \
     X(19, Bitmap, "Bitmap: ", unbuilt)                 \
     X(20, Font, "Font: ", unbuilt)                     \
-    X(21, OutputStream, "OutputStream: ", unbuilt)     \
-    X(22, FileWriter, "FileWriter: ", unbuilt)         \
-    X(23, InputStream, "InputStream: ", unbuilt)       \
-    X(24, FileReader, "FileReader: ", unbuilt)         \
-    X(25, FileSystem, "FileSystem: ", unbuilt)         \
+    X(21, OutputStream, "OutputStream: ", outputStream) \
+    X(22, FileWriter, "FileWriter: ", fileWriter)       \
+    X(23, InputStream, "InputStream: ", inputStream)    \
+    X(24, FileReader, "FileReader: ", fileReader)       \
+    X(25, FileSystem, "FileSystem: ", fileSystem)       \
     X(26, Math, "Math: ", math)                        \
     X(27, Number, "Number: ", number)                  \
     X(28, Encoder, "Encoder: ", encoder)               \

@@ -1,0 +1,36 @@
+// File reader natives (group 24): opening a file for reading and moving
+// within it. The bytes are read through the InputStream natives.
+#include "FileStreams.h"
+#include "FrameworkServices.h"
+#include "StreamNatives.h"
+
+using namespace StreamNatives;
+using VANTEL::InputStream;
+
+namespace {
+
+// target, path -> none; the target receives a reader of the file.
+TInt32 openForReading(NativeArguments& args, NativeForm) {
+    args.skip();
+    const CAppsString path = nextPath(args, "Filename is empty");
+    // A target that cannot take the holder is refused before the file is touched.
+    args.checkTarget(0);
+    std::unique_ptr<InputStream> stream(args.services().openFileForReading(path));
+    if (!stream) couldNotOpen(path);
+    return holdInTarget(args, std::move(stream));
+}
+
+constexpr NativeTable<1, 4> buildTable() {
+    NativeTable<1, 4> t;
+    t.put(1, openForReading, 2);
+    t.put(2, setPositionNative<InputStream>, 2);
+    t.put(3, positionNative<InputStream>, 1);
+    t.put(4, lengthNative<InputStream>, 1);
+    return t;
+}
+
+constexpr auto kTable = buildTable();
+
+}  // namespace
+
+const NativeFamily fileReaderNatives{kTable};
