@@ -115,7 +115,7 @@ bool OXMLParser::parse(FrameworkServices& services) {
     // A syntax error leaves what was read so far: that is the result.
     document->setContent(&source, &reader);
     if (reader.tooDeep()) {
-        ErrorHandling::throwError(ErrorHandling::DataFormat,
+        ErrorHandling::throwError(ErrorHandling::Range,
                                   OString::fromQString(QStringLiteral("XMLParser: elements nested deeper than %1 levels")
                                                            .arg(kMaxDepth)));
     }

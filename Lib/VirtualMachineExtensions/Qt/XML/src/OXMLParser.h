@@ -28,7 +28,7 @@ public:
 
     // Parses the source into a new document, which replaces the current one.
     // False when the file cannot be read; an empty byte array throws code 2
-    // and a document nested deeper than kMaxDepth code 4. Malformed XML is no
+    // and a document nested deeper than kMaxDepth code 5. Malformed XML is no
     // failure: it leaves an empty or partial document.
     bool parse(FrameworkServices& services);
 
