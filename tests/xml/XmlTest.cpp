@@ -220,14 +220,15 @@ TEST_F(Xml, ABuiltDocumentReadsBack) {
     EXPECT_EQ(call(kParent, {raw}), 0);
 }
 
-TEST_F(Xml, AParentCannotBecomeItsOwnDescendant) {
+TEST_F(Xml, ANodeCannotBecomeItsOwnDescendantNorADocumentAChild) {
     const TInt32 document = parsed("<a><b><c/></b></a>");
     const TInt32 a = list(kChildren, document)[0];
     const TInt32 b = list(kChildren, a)[0];
     const TInt32 c = list(kChildren, b)[0];
     EXPECT_EQ(call(kInsert, {c, a, 0}), 0);
     EXPECT_EQ(call(kInsert, {b, b, 0}), 0);
-    EXPECT_EQ(walk(a), "1 a\n  1 b\n    1 c\n");
+    EXPECT_EQ(call(kInsert, {c, parsed("<other/>"), 0}), 0);
+    EXPECT_EQ(walk(document), "9 #document\n  1 a\n    1 b\n      1 c\n");
 }
 
 TEST_F(Xml, NodesBeforeAParseAndNullNodesGiveEmptyResults) {

@@ -90,12 +90,12 @@ bool readFile(FrameworkServices& services, const OString& path, QByteArray& out)
 
 OXMLParser::~OXMLParser() = default;
 
-bool OXMLParser::parse(FrameworkServices& services) {
+bool OXMLParser::parse(FrameworkServices* services) {
     QXmlInputSource source;
     switch (mKind) {
         case Source::File: {
             QByteArray bytes;
-            if (!readFile(services, *mHeap.object<OString>(mSource, GC_CODE_STRING), bytes)) return false;
+            if (!services || !readFile(*services, *mHeap.object<OString>(mSource, GC_CODE_STRING), bytes)) return false;
             source.setData(bytes);
             break;
         }

@@ -27,10 +27,12 @@ public:
     ~OXMLParser() override;
 
     // Parses the source into a new document, which replaces the current one.
-    // False when the file cannot be read; an empty byte array throws code 2
+    // `services` reads a file source (and may be null for the others). False
+    // when the file cannot be read; an empty byte array throws code 2
     // and a document nested deeper than kMaxDepth code 5. Malformed XML is no
     // failure: it leaves an empty or partial document.
-    bool parse(FrameworkServices& services);
+    bool parse(FrameworkServices* services);
+    bool readsFile() const { return mKind == Source::File; }
 
     // Null until a parse.
     QDomDocument* document() const { return mDocument.get(); }

@@ -77,7 +77,7 @@ TInt32 createParser(NativeArguments& args, NativeForm form) {
 
 TInt32 parse(NativeArguments& args, NativeForm) {
     OXMLParser& parser = parserAt(args);
-    return args.resultBool(parser.parse(args.services()));
+    return args.resultBool(parser.parse(parser.readsFile() ? &args.services() : nullptr));
 }
 
 TInt32 documentNode(NativeArguments& args, NativeForm) {
@@ -169,13 +169,15 @@ TInt32 previousSibling(NativeArguments& args, NativeForm) {
 
 // An attribute goes to an element's attributes; anything else becomes child
 // `position` (0 the first; the number of children appends). A position beyond
-// that, a null node, and a child that is the parent or one of its ancestors
-// (which would make the tree a cycle) change nothing and give 0.
+// that, a null node, a document as the child, and a child that is the parent
+// or one of its ancestors (which would make the tree a cycle) change nothing
+// and give 0.
 TInt32 insert(NativeArguments& args, NativeForm) {
     QDomNode parentNode = nodeAt(args);
     QDomNode child = nodeAt(args);
     const TInt32 position = args.integer();
-    if (parentNode.isNull() || child.isNull() || isWithin(parentNode, child)) return args.resultBool(false);
+    if (parentNode.isNull() || child.isNull() || child.isDocument() || isWithin(parentNode, child))
+        return args.resultBool(false);
     if (child.isAttr() && parentNode.isElement()) {
         parentNode.toElement().setAttributeNode(child.toAttr());
         return args.resultBool(true);
