@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "ErrorHandling.h"
+#include "Vec.h"
 #include "XMLDll.h"
 
 namespace {
@@ -25,13 +26,20 @@ const ExtensionRegistry::BuiltInKind kBuiltIns[] = {
     {37, "platform", nullptr, false},
 };
 
+// Every extension loaded in this process. Extensions and their libraries stay
+// until the process ends, whatever becomes of the registry that loaded them.
+Vec<VANTEL::Extension*>& keptExtensions() {
+    static Vec<VANTEL::Extension*>* kept = new Vec<VANTEL::Extension*>;
+    return *kept;
+}
+
 }  // namespace
 
 ExtensionRegistry::ExtensionRegistry(FrameworkServices& services, VirtualMachine* vm)
     : mFramework(services), mVm(vm), mDllServices(services) {}
 
-// Loaded extensions and their libraries stay until the process ends: a module
-// may have handed out objects or registered handlers that outlive the registry.
+// Loaded extensions are not destroyed with the registry: a module may have
+// handed out objects or registered handlers that outlive it.
 ExtensionRegistry::~ExtensionRegistry() = default;
 
 const ExtensionRegistry::BuiltInKind* ExtensionRegistry::kindOf(TInt32 number) {
@@ -98,6 +106,7 @@ VANTEL::Extension* ExtensionRegistry::load(TInt32 number) {
         qDebug("createExtension() returned null: %s", file.toUtf8().constData());
         return nullptr;
     }
+    keptExtensions().append(extension);
     mLoaded[number] = extension;
     return extension;
 }
