@@ -11,7 +11,6 @@ namespace {
 const char kNoWindow[] = "no window in headless mode";
 const char kNoTimers[] = "no timers in headless mode";
 const char kNoOrientation[] = "no orientation changes in headless mode";
-const char kNoExtensions[] = "no extensions in headless mode";
 
 }  // namespace
 
@@ -25,10 +24,6 @@ void HeadlessServices::setScreenBlanking(TInt32) {
 
 void HeadlessServices::setOrientation(TInt32) {
     unsupported(kNoOrientation);
-}
-
-TInt32 HeadlessServices::callExtension(VMState*, TInt32, TInt32) {
-    unsupported(kNoExtensions);
 }
 
 void HeadlessServices::addOrientationListener(TInt32) {

@@ -1,6 +1,6 @@
 #pragma once
 // FrameworkServices without a window, for the headless runner. The operations
-// that need the window, the event loop or the extension registry raise code 13
+// that need the window or the event loop raise code 13
 // (UnsupportedFeatureException) instead of pretending to succeed. The
 // orientation is landscape and cannot change.
 #include "WindowFreeServices.h"
@@ -13,7 +13,6 @@ public:
     void setScreenBlanking(TInt32 keepLit) override;
     void setOrientation(TInt32 orientation) override;
     TInt32 getOrientation() override { return OrientationLandscape; }
-    TInt32 callExtension(VMState* state, TInt32 extension, TInt32 opcode) override;
     void addOrientationListener(TInt32 listener) override;
     void removeOrientationListener(TInt32 listener) override;
     TInt32 addTimer(TInt32 listener, TInt32 delayMs) override;

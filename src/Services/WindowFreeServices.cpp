@@ -75,3 +75,8 @@ void WindowFreeServices::exit() {
 void WindowFreeServices::getScreenSize(TInt32& width, TInt32& height) {
     screenSizeFor(getOrientation(), width, height);
 }
+
+TInt32 WindowFreeServices::callExtension(VMState* state, TInt32 extension, TInt32 opcode) {
+    mExtensions.callExtension(state, extension, opcode);
+    return 0;
+}

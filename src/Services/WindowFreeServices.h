@@ -1,13 +1,14 @@
 #pragma once
 // The part of FrameworkServices that needs no window: files confined to the
 // application directory, time, logging, exit, the constant queries, the
-// screen size for an orientation and the application directory. The headless
-// host and the window both derive from it and add what is left: repaint,
-// screen blanking, orientation, the extension call, orientation listeners and
+// screen size for an orientation, the application directory and the extension
+// registry. The headless host and the window both derive from it and add what
+// is left: repaint, screen blanking, orientation, orientation listeners and
 // timers.
 #include <iostream>
 
 #include "ApplicationFiles.h"
+#include "ExtensionRegistry.h"
 #include "FrameworkServices.h"
 #include "ServiceClock.h"
 #include "ServiceLog.h"
@@ -29,6 +30,9 @@ public:
     void recordStartTime() { mClock.recordStartTime(); }
     // The path rules and resolution, e.g. for naming the image that failed to open.
     const ApplicationFiles& applicationFiles() const { return mFiles; }
+    // The extensions that EXT_NATIVE reaches. The host gives it the machine
+    // once the machine exists.
+    ExtensionRegistry& extensions() { return mExtensions; }
 
     VANTEL::FileOutputStream* openFileForWriting(const CAppsString& path, TInt32 mode) override;
     VANTEL::FileInputStream* openFileForReading(const CAppsString& path) override;
@@ -58,9 +62,11 @@ public:
     void reservedNotification2() override {}
     TInt32 reservedQuery() override { return 0; }
     CAppsString getApplicationDirectory() override { return mFiles.applicationDirectory(); }
+    TInt32 callExtension(VMState* state, TInt32 extension, TInt32 opcode) override;
 
 private:
     ApplicationFiles mFiles;
     ServiceClock mClock;
     ServiceLog mLog;
+    ExtensionRegistry mExtensions{*this};
 };

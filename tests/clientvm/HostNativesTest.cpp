@@ -116,7 +116,8 @@ TEST_F(HostNatives, SystemTextsAndQueries) {
         // What needs the window or the font files is refused, not faked.
         {"  NATIVE System 10", {"13", "UnsupportedFeatureException: fonts are not available"}},
         {"  PUSH_I32 1\n  NATIVE System 15", {"13", "UnsupportedFeatureException: touch events need the window"}},
-        {"  EXT_NATIVE 3 1", {"13", "UnsupportedFeatureException: no extensions in headless mode"}},
+        // Extension 3 is no compiled-in one, and the application has no module 3.so.
+        {"  EXT_NATIVE 3 1", {"10", "VMException: DLL not supported"}},
         {"  PUSH_I32 2\n  NATIVE System 9", {"6", "InvalidArgumentException: Invalid timezone"}},
     };
     for (const auto& c : cases) {

@@ -49,7 +49,6 @@ TEST_F(HeadlessServicesTest, WindowAndEventLoopServicesAreRefused) {
         {"repaint", [](FrameworkServices& s) { s.repaint(0, 0, 10, 10); }},
         {"setScreenBlanking", [](FrameworkServices& s) { s.setScreenBlanking(1); }},
         {"setOrientation", [](FrameworkServices& s) { s.setOrientation(OrientationPortrait); }},
-        {"callExtension", [](FrameworkServices& s) { s.callExtension(nullptr, 19, 1); }},
         {"addOrientationListener", [](FrameworkServices& s) { s.addOrientationListener(64); }},
         {"removeOrientationListener", [](FrameworkServices& s) { s.removeOrientationListener(64); }},
         {"addTimer", [](FrameworkServices& s) { s.addTimer(64, 100); }},

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     services.recordStartTime();
     try {
         ClientVM vm(services);
+        services.extensions().setVirtualMachine(&vm);
         if (!StartupSteps::loadApplicationImage(services, vm, std::cerr)) return 1;
         vm.runGlobalInit();
         vm.runMain();

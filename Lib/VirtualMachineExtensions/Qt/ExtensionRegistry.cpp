@@ -1,0 +1,112 @@
+#include "ExtensionRegistry.h"
+
+#include <dlfcn.h>
+
+#include <QDebug>
+#include <QString>
+
+#include "ErrorHandling.h"
+#include "Vec.h"
+#include "XMLDll.h"
+
+namespace {
+
+std::shared_ptr<DLLInterface> createXml(ExtensionRegistry& registry) {
+    return std::make_shared<XMLDll>(registry.virtualMachine(), &registry.frameworkServices());
+}
+
+// Extensions whose factory is null are not part of this build yet: a call to
+// them is refused with code 13 rather than looked for as a module.
+const ExtensionRegistry::BuiltInKind kBuiltIns[] = {
+    {19, "HTTP", nullptr, true},
+    {20, "sensors", nullptr, true},
+    {23, "XML", createXml, false},
+    {24, "video player", nullptr, false},
+    {25, "browser", nullptr, false},
+    {37, "platform", nullptr, false},
+};
+
+// Every extension loaded in this process. Extensions and their libraries stay
+// until the process ends, whatever becomes of the registry that loaded them.
+Vec<VANTEL::Extension*>& keptExtensions() {
+    static Vec<VANTEL::Extension*>* kept = new Vec<VANTEL::Extension*>;
+    return *kept;
+}
+
+}  // namespace
+
+ExtensionRegistry::ExtensionRegistry(FrameworkServices& services, VirtualMachine* vm)
+    : mFramework(services), mVm(vm), mDllServices(services) {}
+
+// Loaded extensions are not destroyed with the registry: a module may have
+// handed out objects or registered handlers that outlive it.
+ExtensionRegistry::~ExtensionRegistry() = default;
+
+const ExtensionRegistry::BuiltInKind* ExtensionRegistry::kindOf(TInt32 number) {
+    for (const BuiltInKind& kind : kBuiltIns)
+        if (kind.number == number) return &kind;
+    return nullptr;
+}
+
+DLLInterface* ExtensionRegistry::builtIn(TInt32 number) const {
+    const auto found = mBuiltIns.find(number);
+    return found == mBuiltIns.end() ? nullptr : found->second.get();
+}
+
+VANTEL::Extension* ExtensionRegistry::loaded(TInt32 number) const {
+    const auto found = mLoaded.find(number);
+    return found == mLoaded.end() ? nullptr : found->second;
+}
+
+DLLInterface& ExtensionRegistry::builtInFor(const BuiltInKind& kind) {
+    std::shared_ptr<DLLInterface>& extension = mBuiltIns[kind.number];
+    if (!extension) {
+        if (!kind.create) {
+            mBuiltIns.erase(kind.number);
+            ErrorHandling::throwError(ErrorHandling::UnsupportedFeature,
+                                      OString::fromQString(QStringLiteral("the %1 extension (%2) is not available")
+                                                               .arg(QLatin1String(kind.name))
+                                                               .arg(kind.number)));
+        }
+        std::shared_ptr<DLLInterface> made = kind.create(*this);
+        if (kind.wantsContext) made->setContext(mVm, nullptr);
+        extension = std::move(made);
+    }
+    return *extension;
+}
+
+void ExtensionRegistry::callExtension(VMState* state, TInt32 number, TInt32 opcode) {
+    if (const BuiltInKind* kind = kindOf(number)) {
+        builtInFor(*kind).callDllNative(state, static_cast<unsigned int>(opcode));
+        return;
+    }
+    VANTEL::Extension* extension = loaded(number);
+    if (!extension) extension = load(number);
+    if (!extension) ErrorHandling::throwError(ErrorHandling::VM, "DLL not supported");
+    extension->callDllNative(state, static_cast<unsigned int>(opcode));
+}
+
+VANTEL::Extension* ExtensionRegistry::load(TInt32 number) {
+    const QString file =
+        QStringLiteral("%1/%2.so").arg(mFramework.getApplicationDirectory().toQString()).arg(number);
+    void* library = dlopen(file.toUtf8().constData(), RTLD_LAZY | RTLD_GLOBAL);
+    if (!library) {
+        qDebug("dlopen() failed: %s", dlerror());
+        return nullptr;
+    }
+    dlerror();
+    const auto create = reinterpret_cast<CreateExtensionFunction>(dlsym(library, "createExtension"));
+    if (!create) {
+        const char* reason = dlerror();
+        qDebug("Failed to resolve createExtension(): %s", reason ? reason : "null symbol");
+        return nullptr;
+    }
+    VANTEL::Extension* extension = create(mVm, &mFramework);
+    if (!extension) {
+        qDebug("createExtension() returned null: %s", file.toUtf8().constData());
+        return nullptr;
+    }
+    keptExtensions().append(extension);
+    mLoaded[number] = extension;
+    return extension;
+}
