@@ -9,7 +9,7 @@
 #include "DLLServices.h"
 #include "ErrorAssertions.h"
 #include "ExtensionRegistry.h"
-#include "NativeTestSupport.h"
+#include "NativeStack.h"
 #include "Services/HeadlessServices.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FileFixture.h"
-#include "NativeTestSupport.h"
+#include "NativeStack.h"
 #include "Services/HeadlessServices.h"
 #include "XMLDll.h"
 
@@ -66,7 +66,7 @@ protected:
         run(op, {target, source});
         return target;
     }
-    TInt32 textParser(const char* text) { return parser(kParseText, stack.string(text)); }
+    TInt32 textParser(const char* text) { return parser(kParseText, stack.newString(text)); }
     TInt32 bytesParser(const QByteArray& bytes) {
         const TInt32 array = NativeArrays::newByteArray(stack.heap(), reinterpret_cast<const TUint8*>(bytes.data()),
                                                         bytes.size());
@@ -90,8 +90,8 @@ protected:
     }
     TInt32 create(TInt32 p, TInt32 type, const char* name, const char* value = "", const char* uri = "",
                   const char* prefix = "") {
-        return call(kCreateNode, {p, stack.string(name), stack.string(value), type, stack.string(uri),
-                                  stack.string(prefix)});
+        return call(kCreateNode, {p, stack.newString(name), stack.newString(value), type, stack.newString(uri),
+                                  stack.newString(prefix)});
     }
 
     // One line per node, indented by depth: type, name, {namespace URI},

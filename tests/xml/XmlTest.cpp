@@ -60,7 +60,7 @@ TEST_F(Xml, DocumentsWalkAsTheirNodes) {
 
 TEST_F(Xml, EverySourceIsParsed) {
     writeFile("app/data/doc.xml", "<from-file/>");
-    const TInt32 fromFile = parser(kParseFile, stack.string("data/doc.xml"));
+    const TInt32 fromFile = parser(kParseFile, stack.newString("data/doc.xml"));
     const TInt32 fromBytes = bytesParser("<from-bytes>\xc3\xa9</from-bytes>");
     const TInt32 fromText = textParser("<from-text/>");
     const struct {
@@ -83,10 +83,10 @@ TEST_F(Xml, AFileThatCannotBeReadGivesZeroAndKeepsTheDocument) {
     writeFile("outside.xml", "<outside/>");
     for (const char* path : {"missing.xml", "../outside.xml", ""}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(call(kParse, {parser(kParseFile, stack.string(path))}), 0);
+        EXPECT_EQ(call(kParse, {parser(kParseFile, stack.newString(path))}), 0);
     }
     // A parser whose file goes away keeps the document it has.
-    const TInt32 p = parser(kParseFile, stack.string("doc.xml"));
+    const TInt32 p = parser(kParseFile, stack.newString("doc.xml"));
     EXPECT_EQ(call(kParse, {p}), 1);
     ASSERT_TRUE(QFile::remove(qpath("app/doc.xml")));
     EXPECT_EQ(call(kParse, {p}), 0);
@@ -197,8 +197,8 @@ TEST_F(Xml, ABuiltDocumentReadsBack) {
               "  4 #cdata-section =\"a<b\"\n"
               "  1 plain\n"
               "  8 #comment =\"remark\"\n");
-    EXPECT_EQ(text(kName, call(kAttribute, {item, stack.string("id")})), "id");
-    EXPECT_EQ(call(kAttribute, {item, stack.string("missing")}), 0);
+    EXPECT_EQ(text(kName, call(kAttribute, {item, stack.newString("id")})), "id");
+    EXPECT_EQ(call(kAttribute, {item, stack.newString("missing")}), 0);
 
     // Siblings and parents.
     EXPECT_EQ(text(kName, call(kNext, {item})), "#cdata-section");
@@ -209,8 +209,8 @@ TEST_F(Xml, ABuiltDocumentReadsBack) {
     EXPECT_EQ(call(kParent, {call(kDocument, {p})}), 0);
 
     // Values change only on text, CDATA and comments.
-    EXPECT_EQ(call(kSetValue, {remark, stack.string("changed")}), 1);
-    EXPECT_EQ(call(kSetValue, {item, stack.string("ignored")}), 0);
+    EXPECT_EQ(call(kSetValue, {remark, stack.newString("changed")}), 1);
+    EXPECT_EQ(call(kSetValue, {item, stack.newString("ignored")}), 0);
     EXPECT_EQ(text(kValue, remark), "changed");
     EXPECT_EQ(text(kValue, item), "");
 
@@ -240,8 +240,8 @@ TEST_F(Xml, NodesBeforeAParseAndNullNodesGiveEmptyResults) {
     EXPECT_TRUE(list(kChildren, null).empty());
     EXPECT_TRUE(list(kAttributes, null).empty());
     for (unsigned op : {kParent, kNext, kPrevious}) EXPECT_EQ(call(op, {null}), 0) << op;
-    EXPECT_EQ(call(kAttribute, {null, stack.string("a")}), 0);
-    EXPECT_EQ(call(kSetValue, {null, stack.string("v")}), 0);
+    EXPECT_EQ(call(kAttribute, {null, stack.newString("a")}), 0);
+    EXPECT_EQ(call(kSetValue, {null, stack.newString("v")}), 0);
 
     const TInt32 root = list(kChildren, parsed("<r/>"))[0];
     EXPECT_EQ(call(kInsert, {null, root, 0}), 0);

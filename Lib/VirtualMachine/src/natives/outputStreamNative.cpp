@@ -18,8 +18,7 @@ void writeAll(OutputStream& stream, const TUint8* bytes, TInt32 count) {
 // h, bytes -> none; writes the whole array.
 TInt32 writeArray(NativeArguments& args, NativeForm) {
     OutputStream& stream = nextOpenStream<OutputStream>(args);
-    const NativeArrays::ByteView bytes = NativeArrays::bytesOf(args, args.consumed());
-    args.skip();
+    const NativeArrays::ByteView bytes = NativeArrays::nextBytes(args);
     writeAll(stream, bytes.bytes, bytes.count);
     return args.none();
 }
@@ -29,8 +28,7 @@ TInt32 writeRange(NativeArguments& args, NativeForm) {
     StreamHolder* holder = nextHolder(args);
     const TInt32 first = args.integer();
     const TInt32 count = args.integer();
-    const NativeArrays::ByteView bytes = NativeArrays::bytesOf(args, args.consumed());
-    args.skip();
+    const NativeArrays::ByteView bytes = NativeArrays::nextBytes(args);
     const TInt32 accepted = checkNativeRange(first, count, 0, bytes.count);
     OutputStream& stream = openStreamIn<OutputStream>(holder);
     writeAll(stream, bytes.bytes + (accepted ? first : 0), accepted);

@@ -66,7 +66,8 @@ TInt32 createParser(NativeArguments& args, NativeForm form) {
     args.checkTarget(0);
     TInt32 source;
     if (kind == OXMLParser::Source::Bytes) {
-        NativeArrays::bytesOf(args, 1);  // checks that it is a byte array
+        args.skip();
+        NativeArrays::nextBytes(args);  // checks that it is a byte array
         source = args.objectReference(1);
     } else {
         args.string(1);  // checks that it is a string
