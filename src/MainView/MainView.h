@@ -11,12 +11,13 @@
 #include <memory>
 
 #include "MainViewBase.h"
+#include "TouchEventSwitch.h"
 
 class ClientVM;
 class QKeyEvent;
 class QMouseEvent;
 
-class MainView : public MainViewBase {
+class MainView : public MainViewBase, public TouchEventSwitch {
     Q_OBJECT
 public:
     // The window over an application directory (absolute). Log lines go to
@@ -44,7 +45,7 @@ public:
     TInt32 callExtension(VMState* state, TInt32 extension, TInt32 opcode) override;
 
     // Switches touch events on or off (System 15).
-    void enableTouchEvents(bool enable);
+    void enableTouchEvents(bool enable) override;
     // The window is (or is no longer) the current application window.
     void setWindowActive(bool active);
     // The foreground state last reported to the application, for the whole

@@ -152,8 +152,12 @@ TEST_F(InputTest, NothingIsReportedBeforeTheApplicationExists) {
 }
 
 TEST_F(InputTest, TouchEventsCanBeSwitchedOff) {
+    // The System native finds the switch beside the host's services.
+    FrameworkServices& services = *view;
+    TouchEventSwitch* touchSwitch = dynamic_cast<TouchEventSwitch*>(&services);
+    ASSERT_NE(touchSwitch, nullptr);
     EXPECT_TRUE(view->testAttribute(Qt::WA_AcceptTouchEvents));
-    view->enableTouchEvents(false);
+    touchSwitch->enableTouchEvents(false);
     EXPECT_FALSE(view->testAttribute(Qt::WA_AcceptTouchEvents));
     view->enableTouchEvents(true);
     EXPECT_TRUE(view->testAttribute(Qt::WA_AcceptTouchEvents));
