@@ -75,6 +75,7 @@ MainView::~MainView() {
     // in the scheduler, which lives as long as the view.
     setApplicationInterface(nullptr);
     mVm.reset();
+    detachMachine();
 }
 
 TInt32 MainView::applicationKeyCode(int qtKey) {

@@ -40,7 +40,7 @@ void Timer::dispose() {
 }
 
 void Timer::timeout() {
-    if (mDisposed) return;
+    if (mDisposed || !mVm) return;
     ++mDeliveryDepth;
     // Whatever the listener throws is dropped: the timer keeps running.
     try {

@@ -9,6 +9,11 @@ void EventLoopServices::attachMachine(ApplicationInterface& vm) {
     mOrientation = &DisplayOrientationManager::create(vm);
 }
 
+void EventLoopServices::detachMachine() {
+    mScheduler.setVirtualMachine(nullptr);
+    mOrientation = nullptr;
+}
+
 void EventLoopServices::setInitialOrientation(TInt32 width, TInt32 height) {
     manager().setInitialOrientation(width, height);
 }

@@ -15,6 +15,8 @@ public:
     // Gives the timers their machine and creates the orientation manager in
     // the machine's heap. Called once, as soon as the machine exists.
     void attachMachine(ApplicationInterface& vm);
+    // Forgets the machine, whose heap (and orientation manager) is gone.
+    void detachMachine();
     // The orientation the display has with a window of that size.
     void setInitialOrientation(TInt32 width, TInt32 height);
 
