@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "HostFixture.h"
+#include "MainView/X11Window.h"
 
 namespace {
 
@@ -149,6 +150,13 @@ TEST_F(InputTest, NothingIsReportedBeforeTheApplicationExists) {
     QTest::mouseClick(view.get(), Qt::LeftButton);
     view->repaint(0, 0, 10, 10);
     EXPECT_EQ(recorder.take(), Calls{});
+}
+
+TEST(CurrentApplicationWindow, ThisWindowOrTheWildcardMeansForeground) {
+    EXPECT_TRUE(X11Window::isCurrentApplication(0x2a00005, 0x2a00005));
+    EXPECT_TRUE(X11Window::isCurrentApplication(0xFFFFFFFF, 0x2a00005));
+    EXPECT_FALSE(X11Window::isCurrentApplication(0x2a00006, 0x2a00005));
+    EXPECT_FALSE(X11Window::isCurrentApplication(0, 0x2a00005));
 }
 
 TEST_F(InputTest, TouchEventsCanBeSwitchedOff) {

@@ -3,7 +3,7 @@
 # display of the environment (an Xvfb of 854 x 480, no window manager) with the
 # input example application, and checks what it logs: a key, the foreground
 # and background that the current-window property reports, a click that ends
-# the application, and exit status 0.
+# the application, the title given by --title, and exit status 0.
 set -euo pipefail
 mcbrun=$1 set_current_window=$2 app=$3
 log=$(mktemp)
@@ -18,13 +18,14 @@ await() {
 # The lines logged after the first n lines.
 after() { tail -n +"$(($1 + 1))" "$log" | grep '^LOG: ' || true; }
 
-(cd "$app" && exec "$mcbrun") 2> "$log" &
+(cd "$app" && exec "$mcbrun" --title "Input example") 2> "$log" &
 pid=$!
 await "LOG: draw"
 window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
 [ -n "$window" ] || fail "no window"
 read -r width height < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH|HEIGHT/ {print $2}' | xargs)
 [ "$width x $height" = "854 x 480" ] || fail "window of $width x $height"
+[ "$(xdotool getwindowname "$window")" = "Input example" ] || fail "title"
 
 xdotool mousemove --sync 10 20
 xdotool key a
