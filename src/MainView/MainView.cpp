@@ -80,7 +80,7 @@ MainView::~MainView() {
 
 TInt32 MainView::applicationKeyCode(int qtKey) {
     if (qtKey >= 0x20 && qtKey <= 0x60) return qtKey;
-    const unsigned offset = unsigned(qtKey - kFirstMappedQtKey);
+    const unsigned offset = unsigned(qtKey) - unsigned(kFirstMappedQtKey);
     if (offset < sizeof kSpecialKeys / sizeof kSpecialKeys[0]) return kSpecialKeys[offset];
     return kOtherKey;
 }

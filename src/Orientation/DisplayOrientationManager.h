@@ -23,6 +23,8 @@ public:
     // changes nothing.
     void setInitialOrientation(TInt32 width, TInt32 height);
 
+    // The machine in whose heap the manager lives.
+    ApplicationInterface* virtualMachine() const { return mVm; }
     TInt32 orientation() const { return mOrientation; }
     void setOrientation(TInt32 orientation) { mOrientation = orientation; }
 

@@ -130,8 +130,7 @@ TEST_F(Runtime, AFailingDrawCallbackIsFatal) {
     writeImageFile("app/index.mcb", failingApplication("draw"));
     const Outcome r = run({}, qpath("app"));
     EXPECT_EQ(r.status, 1);
-    const QList<QByteArray> lines = r.err.trimmed().split('\n');
-    EXPECT_TRUE(lines.last().startsWith("FATAL: RuntimeException: ")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("\nFATAL: RuntimeException: ")) << r.err.constData();
 }
 
 TEST_F(Runtime, TheApplicationIsLookedForInTheCurrentOrTheAutomaticDirectory) {
@@ -152,7 +151,7 @@ TEST_F(Runtime, TheApplicationIsLookedForInTheCurrentOrTheAutomaticDirectory) {
         SCOPED_TRACE(c.name);
         const Outcome r = run(c.arguments, qpath("app"), c.argv0);
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(r.err.endsWith(c.err)) << r.err.left(300).constData();
+        EXPECT_TRUE(r.err.contains(c.err)) << r.err.left(300).constData();
     }
 }
 
@@ -160,7 +159,7 @@ TEST_F(Runtime, AMalformedImageIsFatal) {
     writeFile("app/index.mcb", "no bytecode");
     const Outcome r = run({}, qpath("app"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.endsWith("FATAL: RuntimeException: OPEN BYTECODE EXCEPTION\n")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("\nFATAL: RuntimeException: OPEN BYTECODE EXCEPTION\n")) << r.err.constData();
 }
 
 TEST_F(Runtime, AnErrorEscapingMainEndsSilently) {

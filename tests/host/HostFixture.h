@@ -87,6 +87,7 @@ protected:
         view->resize(854, 480);
     }
     void TearDown() override {
+        recorder.onDraw = nullptr;  // it may refer to a test's locals
         view.reset();
         FileFixture::TearDown();
     }

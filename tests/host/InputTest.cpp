@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTouchDevice>
 #include <QWindow>
+#include <climits>
 #include <tuple>
 
 #include "HostFixture.h"
@@ -47,7 +48,7 @@ TEST(KeyMap, QtKeysBecomeTheApplicationsKeyCodes) {
         {Qt::Key_Left, 0x01000003},     {Qt::Key_Up, 0x01000005},
         {Qt::Key_Right, 0x01000004},    {Qt::Key_Down, 0x01000006},
         {Qt::Key_PageUp, 0x01000000},   {Qt::Key_unknown, 0x01000000},
-        {-5, 0x01000000},
+        {-5, 0x01000000},               {INT_MIN, 0x01000000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MainView::applicationKeyCode(c.qtKey), c.expected) << std::hex << c.qtKey;

@@ -98,16 +98,16 @@ TEST_F(PaintTest, RepaintRequestsAreInCanvasCoordinates) {
         {OrientationLandscape, QRect(10, 20, 30, 40), QRect(10, 20, 30, 40)},
         {OrientationPortrait, QRect(10, 20, 30, 40), QRect(20, 480 - 10 - 30, 40, 30)},
     };
+    QRegion painted;
+    recorder.onDraw = [&](TInt32 handle) {
+        // The region Qt paints is the window painter's system clip.
+        painted = canvasOf(handle).painter().paintEngine()->systemClip();
+    };
     for (const Case& c : cases) {
         view->setOrientation(c.orientation);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         QApplication::processEvents();
-        QRegion painted;
-        recorder.onDraw = [&](TInt32 handle) {
-            // The region Qt paints is the window painter's system clip.
-            painted = canvasOf(handle).painter().paintEngine()->systemClip();
-        };
         view->repaint(c.canvas.x(), c.canvas.y(), c.canvas.width(), c.canvas.height());
         QApplication::processEvents();
         EXPECT_EQ(painted.boundingRect(), c.window) << c.orientation;

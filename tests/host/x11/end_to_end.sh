@@ -18,6 +18,10 @@ await() {
 # The lines logged after the first n lines.
 after() { tail -n +"$(($1 + 1))" "$log" | grep '^LOG: ' || true; }
 
+# The application ends the process at once from inside a callback, as System 1
+# does: what its heap holds then is not freed, and a leak checker (in sanitizer
+# builds) must not turn that into a failure.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 (cd "$app" && exec "$mcbrun" --title "Input example") 2> "$log" &
 pid=$!
 await "LOG: draw"
