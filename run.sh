@@ -24,10 +24,15 @@ for source in examples/*/index.mcbs; do
   examples+=("example_$(basename "$(dirname "$source")")")
 done
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$dir" -j"$(nproc)" --target mcbexec "${examples[@]}"
+cmake --build "$dir" -j"$(nproc)" --target mcbrun mcbexec "${examples[@]}"
 
 [ -n "$app" ] || app="$PWD/$dir/examples/hello"
-# The window runtime is not part of the build yet: every application runs
-# headless, its log lines on standard error.
-echo "run.sh: no window runtime yet; running $app headless with mcbexec" >&2
+# The runtime needs a display; without one the application runs headless,
+# its log lines on standard error.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ "${QT_QPA_PLATFORM:-}" = offscreen ]; then
+  runtime="$PWD/$dir/src/mcbrun"
+  cd "$app"
+  exec "$runtime"
+fi
+echo "run.sh: no display available; running $app headless with mcbexec" >&2
 exec "$dir/tools/mcbexec/mcbexec" "$app"

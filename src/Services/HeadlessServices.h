@@ -1,21 +1,21 @@
 #pragma once
-// FrameworkServices without a window, for the headless runner. The operations
-// that need the window or the event loop raise code 13
-// (UnsupportedFeatureException) instead of pretending to succeed. The
-// orientation is landscape and cannot change.
-#include "WindowFreeServices.h"
+// FrameworkServices without a window, for the headless runner. Timers run on
+// the runner's event loop; the screen is a virtual 854 x 480 landscape screen
+// on which nothing is drawn (repaint requests are only counted). Extensions
+// are reached through the window-free services' registry, as in the window.
+#include "EventLoopServices.h"
 
-class HeadlessServices final : public WindowFreeServices {
+class HeadlessServices final : public EventLoopServices {
 public:
-    using WindowFreeServices::WindowFreeServices;
+    using EventLoopServices::EventLoopServices;
 
     void repaint(TInt32 x, TInt32 y, TInt32 width, TInt32 height) override;
-    void setScreenBlanking(TInt32 keepLit) override;
-    void setOrientation(TInt32 orientation) override;
-    TInt32 getOrientation() override { return OrientationLandscape; }
-    void addOrientationListener(TInt32 listener) override;
-    void removeOrientationListener(TInt32 listener) override;
-    TInt32 addTimer(TInt32 listener, TInt32 delayMs) override;
-    TInt32 removeTimer(TInt32 timerId) override;
-    bool updateTimerDelay(TInt32 timerId, TInt32 delayMs) override;
+    // Repaint requests so far, including those an orientation change makes.
+    TInt32 repaintCount() const { return mRepaints; }
+
+protected:
+    void orientationChanged() override { ++mRepaints; }
+
+private:
+    TInt32 mRepaints = 0;
 };

@@ -26,6 +26,10 @@ bool loadApplicationImage(WindowFreeServices& services, ClientVM& vm, std::ostre
 void writeFatal(std::ostream& errors) {
     OString message;
     ErrorHandling::errorMessage(message);
+    writeFatal(errors, message);
+}
+
+void writeFatal(std::ostream& errors, const OString& message) {
     std::string line("FATAL: ");
     for (TInt32 i = 0; i < message.length(); ++i) line.push_back(char(message.units()[i] & 0xFF));
     line.push_back('\n');

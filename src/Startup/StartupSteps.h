@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "ClientVM.h"
+#include "OString.h"
 #include "Services/WindowFreeServices.h"
 
 namespace StartupSteps {
@@ -21,5 +22,7 @@ bool loadApplicationImage(WindowFreeServices& services, ClientVM& vm, std::ostre
 // Writes "FATAL: ", the low 8 bits of each unit of the thread's current error
 // message, and a newline.
 void writeFatal(std::ostream& errors);
+// The same with a message kept from earlier.
+void writeFatal(std::ostream& errors, const OString& message);
 
 }  // namespace StartupSteps

@@ -1,10 +1,12 @@
 // The headless runner as a process: its messages, exit statuses and the
 // directory it runs.
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include "Assembler.h"
 #include "FileFixture.h"
 #include "ImageModel.h"
+#include "TimerApplication.h"
 
 namespace {
 
@@ -93,8 +95,49 @@ TEST_F(Mcbexec, TheExampleApplicationRuns) {
     EXPECT_EQ(lines.last(), "");  // every line ends with a newline
 }
 
-TEST_F(Mcbexec, MoreThanOneArgumentIsAUsageError) {
-    EXPECT_EQ(run({"a", "b"}).status, 2);
+TEST_F(Mcbexec, BadCommandLinesAreUsageErrors) {
+    for (const QStringList& arguments :
+         {QStringList{"a", "b"}, QStringList{"--max-ms"}, QStringList{"--max-ms", "-5"}, QStringList{"--max-ms", "x"},
+          QStringList{"--frames", "app"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_EQ(run(arguments).status, 2);
+    }
+}
+
+TEST_F(Mcbexec, TimersRunUntilTheApplicationEnds) {
+    using namespace TimerApplication;
+    struct Case {
+        const char* name;
+        std::string tickCode;
+        QStringList options;
+        QByteArray err;
+    };
+    const Case cases[] = {
+        {"exits from the fifth tick", onTick(5, kExit), {}, "LOG: 1\nLOG: 2\nLOG: 3\nLOG: 4\nLOG: 5\n"},
+        {"stops its last timer", onTick(3, kStopOwnTimer), {"--max-ms", "5000"}, "LOG: 1\nLOG: 2\nLOG: 3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeImage("app/index.mcb", application(10, c.tickCode));
+        const Outcome r = run(c.options + QStringList{qpath("app")});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(Mcbexec, ATimerThatNeverStopsEndsAtTheLimit) {
+    writeImage("app/index.mcb", TimerApplication::application(10, ""));
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome r = run({"--max-ms", "200", qpath("app")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GE(clock.elapsed(), 200);
+    QList<QByteArray> lines = r.err.split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.takeLast(), "");
+    EXPECT_EQ(lines.takeLast(), "LOG: mcbexec: stopped at the limit of 200 ms");
+    EXPECT_GE(lines.size(), 5);  // about 20 ticks are due in that time
+    for (int i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], "LOG: " + QByteArray::number(i + 1));
 }
 
 }  // namespace

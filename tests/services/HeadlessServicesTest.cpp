@@ -1,5 +1,5 @@
-// The constant services, and the operations that need a window or an event
-// loop, which the headless host refuses with code 13.
+// The constant services, the virtual screen, and the extension call, which the
+// headless host refuses with code 13.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -44,22 +44,10 @@ TEST_F(HeadlessServicesTest, ConstantsAndQueries) {
     EXPECT_EQ(services->requestRestart(&text), 0);
 }
 
-TEST_F(HeadlessServicesTest, WindowAndEventLoopServicesAreRefused) {
-    const std::pair<const char*, std::function<void(FrameworkServices&)>> refused[] = {
-        {"repaint", [](FrameworkServices& s) { s.repaint(0, 0, 10, 10); }},
-        {"setScreenBlanking", [](FrameworkServices& s) { s.setScreenBlanking(1); }},
-        {"setOrientation", [](FrameworkServices& s) { s.setOrientation(OrientationPortrait); }},
-        {"addOrientationListener", [](FrameworkServices& s) { s.addOrientationListener(64); }},
-        {"removeOrientationListener", [](FrameworkServices& s) { s.removeOrientationListener(64); }},
-        {"addTimer", [](FrameworkServices& s) { s.addTimer(64, 100); }},
-        {"removeTimer", [](FrameworkServices& s) { s.removeTimer(10); }},
-        {"updateTimerDelay", [](FrameworkServices& s) { s.updateTimerDelay(10, 100); }},
-    };
-    for (const auto& entry : refused) {
-        SCOPED_TRACE(entry.first);
-        EXPECT_RUNTIME_ERROR(entry.second(*services), ErrorHandling::UnsupportedFeature);
-        EXPECT_EQ(currentErrorMessage().rfind("UnsupportedFeatureException: ", 0), 0u) << currentErrorMessage();
-    }
+TEST_F(HeadlessServicesTest, RepaintsAreCountedOnTheVirtualScreen) {
+    services->repaint(0, 0, 10, 10);
+    services->repaint(-5, 3, 0, 0);
+    EXPECT_EQ(headless->repaintCount(), 2);
     EXPECT_EQ(services->getOrientation(), OrientationLandscape);
 }
 

@@ -38,9 +38,9 @@
     X(28, Encoder, "Encoder: ", encoder)               \
     X(29, DateTime, "DateTime: ", dateTime)            \
     X(30, Debug, "Debug: ", debug)                     \
-    X(31, Screen, "Screen: ", unbuilt)                 \
+    X(31, Screen, "Screen: ", screen)                  \
     X(32, System, "System:", system)                   \
-    X(33, Timer, "Timer: ", unbuilt)                   \
+    X(33, Timer, "Timer: ", timer)                     \
     X(34, Hash, "Hash:", hash)                         \
     X(35, KeyEvent, "KeyEvent: ", keyEvent)            \
     X(36, Float, "Float: ", float)                     \

@@ -1,0 +1,173 @@
+// What happens when an application callback fails, by kind of callback, and
+// the entry's messages and exit statuses, seen from a process of its own.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+
+#include "ClientVM.h"
+#include "HostFixture.h"
+
+namespace {
+
+// Loads from an address outside VM memory: code 11, which reaches the host.
+const char kBadMemoryAccess[] = "  PUSH_I32 8\n  DEREF\n  ADJUST8 -1\n";
+
+// An application whose callbacks log their name and then fail with code 11;
+// `failing` names the callbacks that fail.
+std::string failingApplication(const std::string& failing) {
+    struct Callback {
+        const char* exportName;
+        const char* name;
+        int params;
+    };
+    const Callback callbacks[] = {
+        {"<*application>.draw to<canvas>", "draw", 2},
+        {"<*application>.key pressed<*keyevent>", "key", 2},
+        {"<*application>.pointer event<int>at x<int>y<int>modifiers<int>", "pointer", 5},
+        {"<*application>.foreground event", "foreground", 1},
+    };
+    std::string text = R"(
+export "main" main main
+class App
+method main
+main:
+  NEW 1 2
+  DUP
+  SET_CLASS App
+  NATIVE System 5
+  RETURN 0 1
+)";
+    for (const Callback& c : callbacks) {
+        const std::string name = c.name;
+        text += "export \"" + std::string(c.exportName) + "\" " + name + " " + name + "\n";
+        text += "method " + name + " params " + std::to_string(c.params) + "\n";
+        text += "string " + name + "Text \"" + name + "\"\n";
+        text += name + ":\n  PUSH_STRING " + name + "Text\n  NATIVE Debug 1\n";
+        if (failing.find(name) != std::string::npos) text += kBadMemoryAccess;
+        text += "  RETURN 0 " + std::to_string(c.params + 1) + "\n";
+    }
+    return text;
+}
+
+class FailureTest : public HostFixture {};
+
+TEST_F(FailureTest, AFailingKeyCallbackIsDroppedAndTheApplicationGoesOn) {
+    startApplication(failingApplication("key"));
+    takeLog();
+    QTest::keyClick(view.get(), 'a');
+    QTest::keyClick(view.get(), 'b');
+    QTest::mouseClick(view.get(), Qt::LeftButton);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"key", "key", "pointer", "pointer"}));
+    EXPECT_TRUE(view->clientVM()->isIdle());
+}
+
+TEST_F(FailureTest, AFailingPointerCallbackEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startApplication(failingApplication("pointer"));
+            QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Exit due to exception\\.\nMessage: \"RuntimeException: [^\"]+\"\n");
+}
+
+TEST_F(FailureTest, AFailingActivityCallbackEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startApplication(failingApplication("foreground"));
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(view.get(), &activate);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Exit due to exception\\.\nMessage: \"RuntimeException: ");
+}
+
+TEST_F(FailureTest, AFailingDrawCallbackEndsTheEventLoopWithItsMessage) {
+    startApplication(failingApplication("draw"));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QApplication::processEvents();
+    EXPECT_TRUE(view->drawFailed());
+    EXPECT_EQ(view->drawFailure().toUtf8String().rfind("RuntimeException: ", 0), 0u)
+        << view->drawFailure().toUtf8String();
+    // No draw is attempted again.
+    takeLog();
+    view->QWidget::repaint();
+    EXPECT_EQ(takeLog(), std::vector<std::string>{});
+}
+
+// ---- The runtime as a process (offscreen).
+
+struct Outcome {
+    int status;
+    QByteArray err;
+};
+
+class Runtime : public HostFixture {
+protected:
+    // Runs the runtime with `argv0` as its program name, in `directory`.
+    Outcome run(const QStringList& arguments, const QString& directory, const QString& argv0 = MCBRUN,
+                int killAfterMs = 0) {
+        QProcess process;
+        process.setWorkingDirectory(directory);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("MCB_ARGV0", argv0);
+        process.setProcessEnvironment(environment);
+        QStringList script{"-c", "exec -a \"$MCB_ARGV0\" \"$0\" \"$@\"", MCBRUN};
+        process.start("/bin/bash", script + arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        if (killAfterMs > 0 && !process.waitForFinished(killAfterMs)) process.kill();
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return Outcome{process.exitCode(), process.readAllStandardError()};
+    }
+};
+
+TEST_F(Runtime, AFailingDrawCallbackIsFatal) {
+    writeImageFile("app/index.mcb", failingApplication("draw"));
+    const Outcome r = run({}, qpath("app"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("\nFATAL: RuntimeException: ")) << r.err.constData();
+}
+
+TEST_F(Runtime, TheApplicationIsLookedForInTheCurrentOrTheAutomaticDirectory) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString argv0;
+        QByteArray err;
+    };
+    const QByteArray longest(4091, 'g');
+    const Case cases[] = {
+        {"no options", {}, MCBRUN, "Failed to open '" + qpath("app").toUtf8() + "/index.mcb'\n"},
+        {"auto", {"--auto", "--title", "t"}, "/usr/bin/game", "Failed to open '/opt/game/index.mcb'\n"},
+        {"the longest base name", {"--auto"}, "/bin/" + longest, "Failed to open '/opt/" + longest + "/index.mcb'\n"},
+        {"one more", {"--auto"}, longest + "g", longest + "g: VM basename too long\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.arguments, qpath("app"), c.argv0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(c.err)) << r.err.left(300).constData();
+    }
+}
+
+TEST_F(Runtime, AMalformedImageIsFatal) {
+    writeFile("app/index.mcb", "no bytecode");
+    const Outcome r = run({}, qpath("app"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("\nFATAL: RuntimeException: OPEN BYTECODE EXCEPTION\n")) << r.err.constData();
+}
+
+TEST_F(Runtime, AnErrorEscapingMainEndsSilently) {
+    writeImageFile("app/index.mcb", "export \"main\" main main\nmethod main\nmain:\n" + std::string(kBadMemoryAccess) +
+                                        "  RETURN 0 1\n");
+    const Outcome r = run({}, qpath("app"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.err.contains("FATAL")) << r.err.constData();
+}
+
+}  // namespace
