@@ -26,7 +26,6 @@
 #include "HeapFreeLists.h"
 #include "HeapPool.h"
 #include "InterfaceForCallingGc.h"
-#include "LinkedList.h"
 #include "OString.h"
 #include "Vec.h"
 
@@ -114,7 +113,7 @@ public:
     // Removes one registration; with none, writes
     // "Error: Removing non-existing root: %d" to standard error.
     void removeRoot(TInt32 reference);
-    TInt32 rootCount() const { return mRoots.size(); }
+    TInt32 rootCount() const { return mRootCount; }
 
     // ---- Collection.
     // Marks from the roots, then frees every entry left unmarked. Marks set
@@ -163,6 +162,10 @@ private:
         HeapEntry* entry;
         VmWord header;
         TUint32 bit;
+
+        static Located at(HeapPool* pool, TUint32 bit) {
+            return Located{pool, pool->entryAt(bit), pool->headerAt(bit), bit};
+        }
     };
     // The free neighbours a freed entry merges with (0: none).
     struct MergePlan {
@@ -239,11 +242,10 @@ private:
     PoolDirectory mDirectory;
     mutable HeapPool* mRecentPool = nullptr;  // the pool of the last lookup of a live entry; never null once built
     Vec<HeapPool*> mPools;                    // sorted by address
-    ListEntryAllocator<TInt32> mRootEntries;
-    LinkedList<TInt32> mRoots;
-    // Registrations beyond the first, for entries registered more than once
-    // (the roots map tells whether there is a first).
+    // Roots: the pools' roots maps hold each registered entry once; entries
+    // registered more than once have their further registrations counted here.
     std::unordered_map<TInt32, TInt32> mExtraRoots;
+    TInt32 mRootCount = 0;  // registrations in all
     Vec<TInt32> mMarkStack;
     bool mCollecting = false;
     TInt32 mLiveEntries = 0;
