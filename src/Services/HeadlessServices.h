@@ -1,6 +1,6 @@
 #pragma once
 // FrameworkServices without a window, for the headless runner. The operations
-// that need the window, the event loop or the extension registry raise code 13
+// that need the window, the event loop or the extension registry raise UnsupportedFeature
 // (UnsupportedFeatureException) instead of pretending to succeed. The
 // orientation is landscape and cannot change.
 #include "WindowFreeServices.h"

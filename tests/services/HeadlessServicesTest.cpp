@@ -1,5 +1,5 @@
 // The constant services, and the operations that need a window or an event
-// loop, which the headless host refuses with code 13.
+// loop, which the headless host refuses with UnsupportedFeature.
 #include <gtest/gtest.h>
 
 #include <climits>

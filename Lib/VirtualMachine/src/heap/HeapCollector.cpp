@@ -128,7 +128,7 @@ void VMHeap::pushClassFields(const Located& e) {
             mMarkStack.append(field);
         }
     }
-    // The tables' own indexing throws code 6 for a class they do not cover.
+    // The tables' own indexing throws InvalidArgument for a class they do not cover.
     const Vec<int>& arrays = mArrayOffsets[classNumber];
     if (arrays.isEmpty()) return;
     const Vec<char>& flags = mArrayFlags[classNumber];

@@ -134,12 +134,12 @@ public:
 
     // Bounds the interpreter's work, for fuzzing: after `steps` control
     // transfers (calls, returns, backward jumps, catches) the running
-    // invocation fails with code 11. Negative: no bound (the default).
+    // invocation fails with Runtime. Negative: no bound (the default).
     void setStepBudget(TInt64 steps);
 
     // Loads an image and returns its index; an image already loaded under the
     // same name (same identifier and size) returns its first index. A malformed
-    // image throws: code 6 for a read past the end, code 11 with
+    // image throws: InvalidArgument for a read past the end, Runtime with
     // "OPEN BYTECODE EXCEPTION" for a wrong magic, width, flag or instruction.
     // A failed load leaves every table as it was before.
     TInt32 load(const CAppsString& name, const Vec<signed char>& bytes);
