@@ -4,7 +4,7 @@
 // Entries are carved from pools with 32 size-class free lists (list k holds
 // free entries of capacity c with 2^(k-1) < c <= 2^k), split on allocation and
 // merged with both free neighbours on free. Allocation never collects; the heap
-// grows by adding pools. Collection is mark and sweep from the root list (plus,
+// grows by adding pools. Collection is mark and sweep from the roots (plus,
 // for a full collection, whatever the machine marks first through the marking
 // operations below), with an explicit mark stack.
 //

@@ -46,8 +46,11 @@ struct HeapEntry {
     TInt32 reference() const { return TInt32(headerWord() + kHeaderBytes); }
     char* data() { return reinterpret_cast<char*>(this) + kHeaderBytes; }
     TInt32* words() { return reinterpret_cast<TInt32*>(data()); }
-    // The trailer behind a data area of `capacity` bytes.
+    // The trailer behind a data area of `capacity` bytes, and the header behind it.
     TInt32& trailer(TUint32 capacity) { return *reinterpret_cast<TInt32*>(data() + capacity); }
+    HeapEntry* following(TUint32 capacity) {
+        return reinterpret_cast<HeapEntry*>(data() + capacity + (kOverhead - kHeaderBytes));
+    }
 
     // Every header is written here: the header words, then (format) the
     // trailer that goes with the capacity. The end sentinel has no trailer.

@@ -103,7 +103,7 @@ inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need
         g.starts |= HeapPool::maskOf(restBit);
         g.frees |= HeapPool::maskOf(restBit);
         mFreeLists.shrink(position, rest, restCapacity);
-        writeFreeHeader(reinterpret_cast<HeapEntry*>(he->data() + need + 4), restCapacity, position);
+        writeFreeHeader(he->following(need), restCapacity, position);
         capacity = need;
     } else {
         // The whole entry is taken: its last bytes were not zeroed yet.
@@ -177,7 +177,7 @@ inline VMHeap::MergePlan VMHeap::planMerge(const Located& e) const {
     TUint32 nextBit = e.bit + HeapEntry::span(size);
     if (HeapPool::test(bits[nextBit / 64].frees, nextBit))
         plan.next =
-            checkFree(reinterpret_cast<HeapEntry*>(he->data() + size + 4), e.header + HeapEntry::kOverhead + size);
+            checkFree(he->following(size), e.header + HeapEntry::kOverhead + size);
     // The entry in front is found through its trailer, which must lead exactly
     // to it: at least one entry's overhead back, and not before the pool.
     TUint32 total = TUint32(reinterpret_cast<const TInt32*>(he)[-1]);
