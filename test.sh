@@ -3,6 +3,7 @@
 #   ./test.sh             normal build in build/
 #   ./test.sh --sanitize  clang with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/,
 #                         with the libFuzzer targets
+#   ./test.sh --release   full optimisation (-O3, assertions of the standard library off) in build-rel/
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/ensure-packages.sh
@@ -17,8 +18,11 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp"
+elif [ "${1:-}" = "--release" ]; then
+  dir=build-rel
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 elif [ -n "${1:-}" ]; then
-  echo "usage: $0 [--sanitize]" >&2
+  echo "usage: $0 [--sanitize | --release]" >&2
   exit 2
 else
   dir=build

@@ -157,7 +157,7 @@ TInt32 invokeMain(FuzzMachine& vm, TInt32 main) {
         return vm.invokeMethod(main, Vec<int>(), Vec<int>(), 0, true);
     } catch (const ErrorHandlingException&) {
         return -2;
-    } catch (TInt32) {
+    } catch (const ApplicationRestart&) {
         return -3;
     }
 }

@@ -68,7 +68,7 @@ TEST_F(DllEntry, ErrorsNameTheFileOrTheSignature) {
 
 TEST_F(DllEntry, AMalformedLibraryFailsLikeAnyImage) {
     writeFile("app/bad.mcb", "not an image at all");
-    // Code 11 is not the application's to catch: it ends the invocation.
+    // A Runtime error is not the application's to catch: it ends the invocation.
     loadMain("  PUSH_STRING type\n  PUSH_STRING file\n  NATIVE System 99\n  ADJUST8 -1",
              "string type \"<mylib>\"\nstring file \"bad.mcb\"\n");
     EXPECT_RUNTIME_ERROR_MESSAGE(vm->runMain(), ErrorHandling::Runtime, "RuntimeException: OPEN BYTECODE EXCEPTION");

@@ -152,9 +152,9 @@ TEST_F(HostNatives, SystemDateTimeIsAnObjectInACell) {
     EXPECT_EQ(now->year(), QDateTime::currentDateTimeUtc().date().year());
 }
 
-TEST_F(HostNatives, RestartEndsTheInvocationWithMinusOne) {
+TEST_F(HostNatives, RestartEndsTheInvocationWithARestartRequest) {
     loadMain("  PUSH_STRING text\n  NATIVE System 2", "string text \"again\"\n");
-    EXPECT_THROW(vm->runMain(), TInt32);
+    EXPECT_THROW(vm->runMain(), ApplicationRestart);
     EXPECT_TRUE(vm->isIdle());
 }
 

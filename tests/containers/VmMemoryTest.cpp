@@ -53,7 +53,7 @@ TEST(VmMemory, LiveBlocksNeverOverlapAndReleasedOnesAreReused) {
 
 TEST(VmMemory, WildWordsAreRefused) {
     VmWord block = VmMemory::allocate(Region::Data, 64);
-    // Null is code 1, every other bad word code 11; nothing is dereferenced.
+    // Null is NullPointer, every other bad word Runtime; nothing is dereferenced.
     EXPECT_RUNTIME_ERROR(VmMemory::writable<TInt32>(0), ErrorHandling::NullPointer);
     EXPECT_RUNTIME_ERROR(VmMemory::readable<TInt32>(0), ErrorHandling::NullPointer);
     const VmWord wild[] = {4,

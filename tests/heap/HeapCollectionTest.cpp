@@ -73,6 +73,30 @@ TEST_F(CollectionTest, RootsOfAFreedEntryDoNotCarryOverToItsSuccessor) {
     EXPECT_FALSE(isLive(reuse)) << "one registration, one removal";
 }
 
+TEST_F(CollectionTest, RootsAreFoundInEveryPoolAndOnlyTheirOwnEntriesRemoveThem) {
+    TInt32 plain = heap.allocateWords(2, GC_CODE_WORDS);
+    TInt32 big = heap.allocateWords(VMHeap::kDefaultPoolSize / 4 + 1, GC_CODE_WORDS);  // a pool of its own
+    TInt32 text = heap.allocateString(OString("kept")).object;                        // a native pool
+    ASSERT_EQ(heap.poolCount(), 3);
+    for (TInt32 r : {plain, big, text}) heap.addRoot(r);
+
+    // Words that are not the reference of a rooted entry leave the roots alone.
+    TInt32 unrooted = heap.allocateWords(1, GC_CODE_WORDS);
+    testing::internal::CaptureStderr();
+    heap.removeRoot(plain + 4);
+    heap.removeRoot(unrooted);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Removing non-existing root: " + std::to_string(plain + 4) +
+                                                          "Error: Removing non-existing root: " +
+                                                          std::to_string(unrooted));
+    EXPECT_EQ(heap.rootCount(), 3);
+
+    heap.collect();
+    for (TInt32 r : {plain, big, text}) EXPECT_TRUE(isLive(r)) << r;
+    for (TInt32 r : {plain, big, text}) heap.removeRoot(r);
+    heap.collect();
+    for (TInt32 r : {plain, big, text}) EXPECT_FALSE(isLive(r)) << r;
+}
+
 TEST_F(CollectionTest, SweepFreesRunsOfGarbageBetweenSurvivors) {
     // Survivors and garbage interleaved in runs of different lengths, across
     // more than one pool: every run becomes one free entry.

@@ -1,5 +1,5 @@
 // Bytecode may write anywhere in the data region, headers included, and hand
-// the heap any word as a reference. The heap must refuse (code 11), never
+// the heap any word as a reference. The heap must refuse (Runtime), never
 // follow what it cannot confirm.
 #include <cstring>
 #include <functional>

@@ -161,15 +161,10 @@ TEST(Invocation, ErrorsAreRoutedByTheirCode) {
     EXPECT_RUNTIME_ERROR_MESSAGE(fatal.invoke("main"), ErrorHandling::Runtime, "RuntimeException: from a native");
     EXPECT_TRUE(fatal.reported.empty());
 
-    // Code 12 asks for a restart: the integer -1 is thrown.
+    // A VMRestart error asks for a restart: ApplicationRestart is thrown.
     TestMachine restart;
     restart.loadImage(mainImage("  PUSH_I32 12\n  NATIVE Debug 5", kReportingErrorMethod));
-    try {
-        restart.invoke("main");
-        ADD_FAILURE() << "no restart";
-    } catch (TInt32 value) {
-        EXPECT_EQ(value, -1);
-    }
+    EXPECT_THROW(restart.invoke("main"), ApplicationRestart);
     EXPECT_EQ(restart.currentHandle(), -1);
 
     // Without an error method an application exception cannot be raised: code 6.

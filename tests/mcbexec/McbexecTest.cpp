@@ -48,7 +48,7 @@ TEST_F(Mcbexec, AMalformedImageIsFatal) {
 }
 
 TEST_F(Mcbexec, AnErrorEscapingMainIsFatal) {
-    // Code 11 is passed to the host rather than to the application.
+    // A Runtime error is passed to the host rather than to the application.
     writeImage("app/index.mcb", "export \"main\" main main\nmethod main\nmain:\n  NEW 8 1\n  RETURN 0 1\n");
     const Outcome r = run({qpath("app")});
     EXPECT_EQ(r.status, 1);

@@ -1,5 +1,4 @@
-// The constant services, the virtual screen, and the extension call, which the
-// headless host refuses with code 13.
+// The constant services and the virtual screen of the headless host.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     } catch (const ErrorHandlingException&) {
         StartupSteps::writeFatal(std::cerr);
         return 1;
-    } catch (TInt32) {
+    } catch (const ApplicationRestart&) {
         // The application asked for a restart, which needs a host that can
         // start it again.
         StartupSteps::writeFatal(std::cerr);

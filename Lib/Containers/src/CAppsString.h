@@ -11,7 +11,7 @@ class QString;
 class CAppsString : public Vec<unsigned short> {
 public:
     CAppsString() = default;
-    // One unit per byte of a 0-terminated 8-bit text; null throws code 1.
+    // One unit per byte of a 0-terminated 8-bit text; null throws NullPointer.
     CAppsString(const char* text);
     // A 0-terminated 16-bit text.
     explicit CAppsString(const TUint16* text);
@@ -34,7 +34,7 @@ public:
 
     // Index of the first (last) occurrence wholly inside [start, start + count),
     // or -1; count < 0 means to the end. -1 for an empty needle or string; a
-    // start or end outside the string throws code 2.
+    // start or end outside the string throws IndexOutOfBounds.
     TInt32 find(const CAppsString& needle, TInt32 start = 0, TInt32 count = -1, TInt32 caseSensitive = 1) const;
     TInt32 findLast(const CAppsString& needle, TInt32 start = 0, TInt32 count = -1, TInt32 caseSensitive = 1) const;
 
@@ -44,7 +44,7 @@ public:
     Vec<CAppsString> split(const CAppsString& separator, TInt32 caseSensitive = 1) const;
     static CAppsString join(const Vec<CAppsString>& pieces, const CAppsString& separator);
 
-    // start < 0, count < 0 or start + count beyond the size throws code 6.
+    // start < 0, count < 0 or start + count beyond the size throws InvalidArgument.
     CAppsString substring(TInt32 start, TInt32 count) const;
     void toLower();
     void toUpper();

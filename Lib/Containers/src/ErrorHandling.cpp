@@ -29,31 +29,42 @@ ErrorRecord& record() {
     return *records().localData();
 }
 
-const char* const kNames[] = {
-    nullptr,
-    "NullPointerException",
-    "IndexOutOfBoundsException",
-    "DivisionByZeroException",
-    "DataFormatException: ",
-    "RangeException",
-    "InvalidArgumentException",
-    "IOException",
-    "MathException",
-    "AssertionFailedException",
-    "VMException",
-    "RuntimeException",
-    "VMRestart",
-    "UnsupportedFeatureException",
-    "DynamicCastException",
-    "DLLOpeningException",
+struct CodeInfo {
+    const char* name;  // starts the message
+    bool fatalToHost;  // ends the invocation instead of reaching the application
 };
+
+// Indexed by code; 0 is no error.
+const CodeInfo kCodes[] = {
+    {nullptr, false},
+    {"NullPointerException", false},
+    {"IndexOutOfBoundsException", false},
+    {"DivisionByZeroException", false},
+    {"DataFormatException: ", false},
+    {"RangeException", false},
+    {"InvalidArgumentException", false},
+    {"IOException", false},
+    {"MathException", false},
+    {"AssertionFailedException", false},
+    {"VMException", false},
+    {"RuntimeException", true},
+    {"VMRestart", false},
+    {"UnsupportedFeatureException", false},
+    {"DynamicCastException", false},
+    {"DLLOpeningException", false},
+};
+constexpr TInt32 kLastCode = TInt32(sizeof kCodes / sizeof kCodes[0]) - 1;
+
+const CodeInfo* infoOf(TInt32 code) {
+    return code >= 1 && code <= kLastCode ? &kCodes[code] : nullptr;
+}
 
 }  // namespace
 
 OString messageFor(TInt32 code, const OString& detail) {
     OString message;
-    if (code >= 1 && code <= 15) {
-        message = OString(kNames[code]);
+    if (const CodeInfo* info = infoOf(code)) {
+        message = OString(info->name);
     } else {
         message = OString("UnknownException (CODE:");
         message.append(OString::fromInt(code));
@@ -64,6 +75,11 @@ OString messageFor(TInt32 code, const OString& detail) {
         message.append(detail);
     }
     return message;
+}
+
+bool isFatalToHost(TInt32 code) {
+    const CodeInfo* info = infoOf(code);
+    return info && info->fatalToHost;
 }
 
 void throwError(TInt32 code) {

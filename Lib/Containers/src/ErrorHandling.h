@@ -7,6 +7,11 @@ class OString;
 
 class ErrorHandlingException {};
 
+// Thrown out of a method invocation when the application asks to be started
+// again (a VMRestart error inside the run). Only a host that can restart the
+// application acts on it; every other host treats it as the end of the run.
+class ApplicationRestart {};
+
 namespace ErrorHandling {
 
 enum Code : TInt32 {
@@ -42,6 +47,10 @@ void clear();
 
 // The message text for a code and a detail, as throwError stores it.
 OString messageFor(TInt32 code, const OString& detail);
+
+// Does an error of this code end a method invocation and reach the host
+// unchanged, instead of becoming an exception the application may catch?
+bool isFatalToHost(TInt32 code);
 
 }  // namespace ErrorHandling
 

@@ -22,7 +22,7 @@ public:
     // Copies a 0-terminated 16-bit text.
     explicit OString(const TUint16* text);
     OString(const TUint16* units, TInt32 length);
-    // `ch` repeated n times; n < 0 throws code 6.
+    // `ch` repeated n times; n < 0 throws InvalidArgument.
     OString(TUint16 ch, TInt32 n);
     OString(const OString& other);
     OString(OString&& other) noexcept : mBlock(other.mBlock) { other.mBlock = nullptr; }
@@ -42,15 +42,15 @@ public:
     // The units followed by a 0 unit; the empty string gives a static "".
     const TUint16* units() const;
 
-    // Unit at i; i outside [0, length) throws code 2.
+    // Unit at i; i outside [0, length) throws IndexOutOfBounds.
     TUint16 charAt(TInt32 i) const;
-    // Writable unit at i (code 2 when out of range); makes the block private.
+    // Writable unit at i (IndexOutOfBounds when out of range); makes the block private.
     TUint16& writableCharAt(TInt32 i);
     // Out of range, or the same value, does nothing.
     void setCharAt(TInt32 i, TUint16 ch);
 
     // Range [first, last]: (0, -1) is the empty range and returns false;
-    // first < 0, first > last or last >= length throws code 5.
+    // first < 0, first > last or last >= length throws Range.
     bool checkRange(TInt32 first, TInt32 last) const;
 
     // Inserts source[first..last] at position.
@@ -70,13 +70,13 @@ public:
     void trim();
     void trimTrailing();
     void trimLeading();
-    // The text n times; n < 0 throws code 6.
+    // The text n times; n < 0 throws InvalidArgument.
     void repeat(TInt32 n);
     void toUpper();
     void toLower();
 
     OString substring(TInt32 first, TInt32 last) const;
-    // Every step-th unit of [first, last]; step < 1 throws code 6.
+    // Every step-th unit of [first, last]; step < 1 throws InvalidArgument.
     OString substring(TInt32 first, TInt32 last, TInt32 step) const;
 
     // Searches [first, last] for a needle lying wholly inside it; -1 when none
@@ -98,9 +98,9 @@ public:
     bool operator!=(const OString& other) const { return !(*this == other); }
 
     // Decimal parse: leading white space, optional sign, digits up to the first
-    // other unit; no digit throws code 4.
+    // other unit; no digit throws DataFormat.
     TInt32 parseInt() const;
-    // Radix parse (2..36, else code 6); no sign; no digit throws code 4.
+    // Radix parse (2..36, else InvalidArgument); no sign; no digit throws DataFormat.
     TInt32 parseInt(TInt32 radix) const;
 
     // Appends the UTF-8 form, each code unit encoded on its own (1 to 3 bytes).

@@ -64,7 +64,7 @@ public:
     const T* data() const { return mData; }
     VecAllocator<T>* allocator() const { return mAllocator; }
 
-    // Element access; an index outside [0, size) throws code 6.
+    // Element access; an index outside [0, size) throws InvalidArgument.
     T& operator[](TInt32 i) {
         checkIndex(i);
         return mData[i];
@@ -76,7 +76,7 @@ public:
     T& last() { return (*this)[mSize - 1]; }
     const T& last() const { return (*this)[mSize - 1]; }
 
-    // New capacity max(n, 1); n below the size throws code 6.
+    // New capacity max(n, 1); n below the size throws InvalidArgument.
     void reserve(TInt32 n) {
         if (n < mSize) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
         if (n < 1) n = 1;
@@ -114,7 +114,7 @@ public:
         return *this;
     }
 
-    // Inserts `source` at position p; p outside [0, size] throws code 2.
+    // Inserts `source` at position p; p outside [0, size] throws IndexOutOfBounds.
     // Reserves exactly the combined size when the buffer is too small.
     void insert(TInt32 p, const Vec& source) {
         if (p < 0 || p > mSize) ErrorHandling::throwError(ErrorHandling::IndexOutOfBounds);
@@ -130,20 +130,20 @@ public:
         for (TInt32 i = 0; i < n; ++i) mData[p + i] = source.mData[i];
         mSize += n;
     }
-    // Inserts one element at position p (code 2 outside [0, size]).
+    // Inserts one element at position p (IndexOutOfBounds outside [0, size]).
     void insert(TInt32 p, const T& value) {
         if (p < 0 || p > mSize) ErrorHandling::throwError(ErrorHandling::IndexOutOfBounds);
         append(value);
         for (TInt32 i = mSize - 1; i > p; --i) std::swap(mData[i], mData[i - 1]);
     }
-    // Removes `count` elements from position p (code 6 when they are not all there).
+    // Removes `count` elements from position p (InvalidArgument when they are not all there).
     void remove(TInt32 p, TInt32 count = 1) {
         if (p < 0 || count < 0 || p > mSize - count) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
         for (TInt32 i = p; i + count < mSize; ++i) mData[i] = std::move(mData[i + count]);
         for (TInt32 i = mSize - count; i < mSize; ++i) mData[i] = T();
         mSize -= count;
     }
-    // Removes the last element (code 6 when there is none).
+    // Removes the last element (InvalidArgument when there is none).
     void removeLast() {
         if (mSize == 0) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
         mData[--mSize] = T();

@@ -60,7 +60,7 @@ inline bool isReadable(VmWord word, TUint32 bytes = 4) {
     return isWritable(word, bytes) || isNative(word, bytes);
 }
 
-// Raise the access error for a word that failed a check: code 1 for 0, code 11 otherwise.
+// Raise the access error for a word that failed a check: NullPointer for 0, Runtime otherwise.
 [[noreturn]] void refuse(VmWord word, TUint32 bytes, bool write);
 
 // Checked conversions for words that come from bytecode.

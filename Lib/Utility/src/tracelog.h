@@ -184,7 +184,7 @@ public:
     // ---- Writing ----
     // Creates (or truncates) the file, creating missing parent directories,
     // and writes the header with the current local date and time. Failures
-    // throw ErrorHandlingException code 7, as do the node writers below.
+    // throw an IO error, as do the node writers below.
     void create(const CAppsString& path);
     void writeBinary(TUint32 a, TUint32 b, TUint64 c, const CAppsString& text, const Vec<signed char>& data, TUint32 d,
                      TUint32 e);

@@ -11,17 +11,6 @@ namespace {
 constexpr TUint32 kOverhead = HeapEntry::kOverhead;
 constexpr TUint32 kHeaderBytes = HeapEntry::kHeaderBytes;
 
-void writeHeader(VmWord header, TInt32 usedSize, TUint32 capacity, TInt32 gcData, TInt32 gcCode) {
-    HeapEntry* he = HeapEntry::atHeader(header);
-    he->usedSize = usedSize;
-    he->size = TInt32(capacity);
-    he->gcData = gcData;
-    he->mark = 0;
-    he->gcCode = gcCode;
-    he->freeHeapEntryIterator = 0;
-    he->trailer(capacity) = TInt32(capacity + kOverhead);
-}
-
 [[noreturn]] void refuseReference(TInt32 code, const char* what, TInt32 reference) {
     char detail[80];
     std::snprintf(detail, sizeof detail, "%s: %d", what, reference);
@@ -36,8 +25,7 @@ VMHeap::VMHeap(InterfaceForCallingGc* collector, const Vec<Vec<int>>& classRefer
       mReferenceOffsets(classReferenceOffsets),
       mArrayOffsets(classArrayOffsets),
       mArrayFlags(classArrayFlags),
-      mDefaultPoolSize(defaultPoolSize),
-      mRoots(&mRootEntries) {
+      mDefaultPoolSize(defaultPoolSize) {
     if (defaultPoolSize < 0 || defaultPoolSize > kLargestEntry || defaultPoolSize % 4)
         ErrorHandling::throwError(ErrorHandling::InvalidArgument, "invalid heap pool size");
     // The native pools come with the first native object.
@@ -47,7 +35,6 @@ VMHeap::VMHeap(InterfaceForCallingGc* collector, const Vec<Vec<int>>& classRefer
 
 VMHeap::~VMHeap() {
     destroyAllObjects();
-    mRoots.clear();
     mFreeLists.clear();
     for (HeapPool* pool : mPools) {
         VmMemory::release(pool->block);
@@ -62,7 +49,7 @@ ListPosition VMHeap::addPool(bool native, TUint32 usable) {
     // A native pool starts 4 bytes into its page so that its data addresses are
     // 8-aligned. Pools take whole pages, which the directory relies on.
     TUint32 lead = native ? 4 : 0;
-    TUint32 blockBytes = std::max(usable + 80 + lead, VmMemory::kLargestSmallBlock + 1);
+    TUint32 blockBytes = std::max(usable + HeapPool::kSentinelBytes + lead, VmMemory::kLargestSmallBlock + 1);
     VmWord block = VmMemory::allocate(native ? VmMemory::Region::Native : VmMemory::Region::Data, blockBytes);
     if (!block) ErrorHandling::throwError(ErrorHandling::Runtime, "out of heap memory");
     HeapPool* pool = nullptr;
@@ -80,9 +67,8 @@ ListPosition VMHeap::addPool(bool native, TUint32 usable) {
     }
     mPoolBytes += pool->bytes;
 
-    writeHeader(pool->first, 0, 0, 0, GC_CODE_TERMINATOR);
-    HeapEntry* end = HeapEntry::atHeader(pool->last);  // header only, no trailer
-    *end = HeapEntry{0, 0, 0, 0, GC_CODE_TERMINATOR, 0};
+    HeapEntry::atHeader(pool->first)->format(0, 0, 0, GC_CODE_TERMINATOR, 0);
+    HeapEntry::atHeader(pool->last)->formatHeader(0, 0, 0, GC_CODE_TERMINATOR, 0);
     VmWord header = pool->firstEntry();
     TUint32 bit = pool->bitOf(header);
     pool->group(0).starts |= HeapPool::maskOf(0);
@@ -194,7 +180,7 @@ void VMHeap::abandonObject(TInt32 reference) {
 void VMHeap::addRoot(TInt32 reference) {
     if (!reference) return;
     Located e = locateLive(reference, ErrorHandling::Runtime);
-    mRoots.append(reference);
+    ++mRootCount;
     if (e.pool->isRoot(e.bit))
         ++mExtraRoots[reference];
     else
@@ -203,14 +189,14 @@ void VMHeap::addRoot(TInt32 reference) {
 
 void VMHeap::removeRoot(TInt32 reference) {
     if (!reference) return;
-    // From the newest: registrations for the time of a call are removed first.
-    ListPosition p = mRoots.last();
-    while (p && mRoots.value(p) != reference) p = mRoots.previous(p);
-    if (!p) {
+    // Registrations live in the roots map (the first) and the count of extra
+    // ones; a registered entry is live, since freeing it drops them.
+    Located e;
+    if (!findEntryStart(VmWord(reference) - kHeaderBytes, e) || !e.pool->isRoot(e.bit)) {
         std::fprintf(stderr, "Error: Removing non-existing root: %d", reference);
         return;
     }
-    mRoots.remove(p);
+    --mRootCount;
     if (!mExtraRoots.empty()) {
         auto extra = mExtraRoots.find(reference);
         if (extra != mExtraRoots.end()) {
@@ -218,21 +204,19 @@ void VMHeap::removeRoot(TInt32 reference) {
             return;
         }
     }
-    // A registered entry is live: freeing it drops its registrations.
-    VmWord header = VmWord(reference) - kHeaderBytes;
-    HeapPool* pool = mDirectory.find(header);
-    TUint32 bit = pool->bitOf(header);
-    pool->group(bit).roots &= ~HeapPool::maskOf(bit);
+    e.pool->group(e.bit).roots &= ~HeapPool::maskOf(e.bit);
 }
 
 void VMHeap::dropRoots(const Located& e) {
     TInt32 reference = e.entry->reference();
-    for (ListPosition p = mRoots.first(); p;) {
-        ListPosition next = mRoots.next(p);
-        if (mRoots.value(p) == reference) mRoots.remove(p);
-        p = next;
+    --mRootCount;
+    if (!mExtraRoots.empty()) {
+        auto extra = mExtraRoots.find(reference);
+        if (extra != mExtraRoots.end()) {
+            mRootCount -= extra->second;
+            mExtraRoots.erase(extra);
+        }
     }
-    if (!mExtraRoots.empty()) mExtraRoots.erase(reference);
     e.pool->group(e.bit).roots &= ~HeapPool::maskOf(e.bit);
 }
 
@@ -243,7 +227,7 @@ bool VMHeap::findEntryStart(VmWord header, Located& out) const {
     if (!pool || !pool->contains(header) || (header - pool->first) % 4) return false;
     TUint32 bit = pool->bitOf(header);
     if (!pool->isStart(bit)) return false;
-    out = Located{pool, HeapEntry::atHeader(header), header, bit};
+    out = Located::at(pool, bit);
     return true;
 }
 
@@ -266,7 +250,7 @@ HeapEntry* VMHeap::belongsToPools(TInt32 address) const {
     VmWord word = VmWord(address);
     HeapPool* pool = mDirectory.find(word);
     if (!pool || !pool->contains(word)) return nullptr;
-    return HeapEntry::atHeader(pool->headerAt(pool->previousStart(pool->bitOf(word))));
+    return pool->entryAt(pool->previousStart(pool->bitOf(word)));
 }
 
 void VMHeap::refuseLive(const Located& e) const {
@@ -286,7 +270,7 @@ void VMHeap::checkSentinels(const HeapPool& pool) const {
 }
 
 VMHeap::Located VMHeap::walkEntry(HeapPool& pool, VmWord header) const {
-    Located e{&pool, HeapEntry::atHeader(header), header, pool.bitOf(header)};
+    Located e = Located::at(&pool, pool.bitOf(header));
     if (!pool.isStart(e.bit)) corrupt(header);
     if (pool.isFree(e.bit)) {
         checkFree(e.entry, header);

@@ -4,7 +4,7 @@
 // Entries are carved from pools with 32 size-class free lists (list k holds
 // free entries of capacity c with 2^(k-1) < c <= 2^k), split on allocation and
 // merged with both free neighbours on free. Allocation never collects; the heap
-// grows by adding pools. Collection is mark and sweep from the root list (plus,
+// grows by adding pools. Collection is mark and sweep from the roots (plus,
 // for a full collection, whatever the machine marks first through the marking
 // operations below), with an explicit mark stack.
 //
@@ -12,7 +12,7 @@
 // bytecode may write; entries holding GCObjects (GC data -1) in pools of the
 // native region. Headers are checked against host-side maps before they are
 // followed (see HeapPool.h); a header or reference that does not make sense is
-// refused with code 11. The common allocation and free are inline
+// refused with Runtime. The common allocation and free are inline
 // (HeapFastPath.h).
 #include <new>
 #include <type_traits>
@@ -26,7 +26,6 @@
 #include "HeapFreeLists.h"
 #include "HeapPool.h"
 #include "InterfaceForCallingGc.h"
-#include "LinkedList.h"
 #include "OString.h"
 #include "Vec.h"
 
@@ -50,8 +49,8 @@ public:
     VMHeap& operator=(const VMHeap&) = delete;
 
     // ---- Allocation. Entries are zero-filled. A negative size, GC data other
-    // than 0 and -1, or a heap type outside 1..17 throws code 6; memory that
-    // cannot be had throws code 11. An entry with GC data -1 must get a GCObject
+    // than 0 and -1, or a heap type outside 1..17 throws InvalidArgument; memory that
+    // cannot be had throws Runtime. An entry with GC data -1 must get a GCObject
     // constructed at its data address (GCObject as first base) before the heap
     // is used again: prefer createObject.
     HeapEntry* createHeapEntry(TInt32 size, TInt32 gcData, TInt32 heapType);
@@ -97,7 +96,7 @@ public:
     ObjectInCell allocateString(const OString& text = OString());
 
     // ---- Freeing. free(0) does nothing; a reference that is not that of a
-    // live entry throws code 11. A native object's destructor runs first. Roots
+    // live entry throws Runtime. A native object's destructor runs first. Roots
     // registered for the entry are dropped with it.
     void free(TInt32 reference);
     // Frees a live entry; returns the free entry it was merged into.
@@ -109,12 +108,12 @@ public:
 
     // ---- Roots. A reference may be added more than once; each addition needs
     // its own removal. 0 is ignored; a reference that is not that of a live
-    // entry throws code 11.
+    // entry throws Runtime.
     void addRoot(TInt32 reference) override;
     // Removes one registration; with none, writes
     // "Error: Removing non-existing root: %d" to standard error.
     void removeRoot(TInt32 reference);
-    TInt32 rootCount() const { return mRoots.size(); }
+    TInt32 rootCount() const { return mRootCount; }
 
     // ---- Collection.
     // Marks from the roots, then frees every entry left unmarked. Marks set
@@ -124,8 +123,8 @@ public:
     void collectFull();
     // Marks the entry of a reference and everything reachable from it. Marking
     // a free entry or a sentinel, or a bitmap handle of unknown kind, throws
-    // code 10; a class number outside the class tables code 6; a negative
-    // element count code 2; a wild reference or bad header code 11. After a
+    // VM; a class number outside the class tables InvalidArgument; a negative
+    // element count IndexOutOfBounds; a wild reference or bad header Runtime. After a
     // failure no entry is left marked.
     void markReference(TInt32 reference);
     // Marks an array variable: its array object, element block and, when
@@ -141,10 +140,10 @@ public:
     HeapEntry* belongsToPools(TInt32 address) const;
 
     // ---- Access for natives.
-    // The live entry of a reference: code 1 for 0, code 11 when it is not one.
+    // The live entry of a reference: NullPointer for 0, Runtime when it is not one.
     HeapEntry* liveEntry(TInt32 reference) const;
     // The native object of a reference, which must have the heap type and be a
-    // T: code 1 for 0, code 11 otherwise.
+    // T: NullPointer for 0, Runtime otherwise.
     template <class T>
     T* object(TInt32 reference, TInt32 heapType) const;
 
@@ -163,6 +162,10 @@ private:
         HeapEntry* entry;
         VmWord header;
         TUint32 bit;
+
+        static Located at(HeapPool* pool, TUint32 bit) {
+            return Located{pool, pool->entryAt(bit), pool->headerAt(bit), bit};
+        }
     };
     // The free neighbours a freed entry merges with (0: none).
     struct MergePlan {
@@ -239,11 +242,10 @@ private:
     PoolDirectory mDirectory;
     mutable HeapPool* mRecentPool = nullptr;  // the pool of the last lookup of a live entry; never null once built
     Vec<HeapPool*> mPools;                    // sorted by address
-    ListEntryAllocator<TInt32> mRootEntries;
-    LinkedList<TInt32> mRoots;
-    // Registrations beyond the first, for entries registered more than once
-    // (the roots map tells whether there is a first).
+    // Roots: the pools' roots maps hold each registered entry once; entries
+    // registered more than once have their further registrations counted here.
     std::unordered_map<TInt32, TInt32> mExtraRoots;
+    TInt32 mRootCount = 0;  // registrations in all
     Vec<TInt32> mMarkStack;
     bool mCollecting = false;
     TInt32 mLiveEntries = 0;

@@ -43,7 +43,7 @@ bool VMHeap::markConservatively(TInt32 word) {
     if (!pool || !pool->contains(address)) return false;
     TUint32 bit = pool->previousStart(pool->bitOf(address));
     if (bit == 0 || bit == pool->lastBit || pool->isFree(bit)) return false;
-    markReference(TInt32(pool->headerAt(bit) + kHeaderBytes));
+    markReference(pool->entryAt(bit)->reference());
     return true;
 }
 
@@ -128,7 +128,7 @@ void VMHeap::pushClassFields(const Located& e) {
             mMarkStack.append(field);
         }
     }
-    // The tables' own indexing throws code 6 for a class they do not cover.
+    // The tables' own indexing throws InvalidArgument for a class they do not cover.
     const Vec<int>& arrays = mArrayOffsets[classNumber];
     if (arrays.isEmpty()) return;
     const Vec<char>& flags = mArrayFlags[classNumber];
@@ -169,7 +169,9 @@ void VMHeap::collect() {
         ~Reset() { flag = false; }
     } reset{mCollecting};
     marking([&] {
-        for (ListPosition p = mRoots.first(); p; p = mRoots.next(p)) mMarkStack.append(mRoots.value(p));
+        for (HeapPool* pool : mPools)
+            pool->forEachLive(HeapPool::kRootsOnly,
+                              [&](TUint32 bit) { mMarkStack.append(pool->entryAt(bit)->reference()); });
     });
     sweep();
 }
@@ -198,7 +200,7 @@ void VMHeap::sweepPools() {
         if (!pool->native) continue;
         checkSentinels(*pool);
         pool->forEachLive(HeapPool::kUnmarkedOnly, [&](TUint32 bit) {
-            Located e{pool, HeapEntry::atHeader(pool->headerAt(bit)), pool->headerAt(bit), bit};
+            Located e = Located::at(pool, bit);
             checkLive(e);
             if (e.entry->gcData == kGcDataObject) unreachable.append(e.entry->reference());
         });
@@ -223,11 +225,11 @@ void VMHeap::sweepPool(HeapPool& pool) {
     pool.forEachLive(
         HeapPool::kUnmarkedOnly,
         [&](TUint32 bit) {
-            Located e{&pool, HeapEntry::atHeader(pool.headerAt(bit)), pool.headerAt(bit), bit};
+            Located e = Located::at(&pool, bit);
             checkLive(e);
             release(e);
         },
-        [&](TUint32 bit) { __builtin_prefetch(HeapEntry::atHeader(pool.headerAt(bit)), 1); });
+        [&](TUint32 bit) { __builtin_prefetch(pool.entryAt(bit), 1); });
     pool.clearMarks();
 }
 
@@ -239,7 +241,7 @@ void VMHeap::destroyAllObjects() {
             for (HeapPool* pool : mPools) {
                 if (!pool->native) continue;
                 pool->forEachLive(HeapPool::kAll, [&](TUint32 bit) {
-                    Located e{pool, HeapEntry::atHeader(pool->headerAt(bit)), pool->headerAt(bit), bit};
+                    Located e = Located::at(pool, bit);
                     checkLive(e);
                     if (e.entry->gcData == kGcDataObject) objects.append(e.entry->reference());
                 });

@@ -39,13 +39,38 @@ struct HeapEntry {
 
     static constexpr TUint32 kHeaderBytes = 24;
     static constexpr TUint32 kOverhead = 28;  // header and trailer
+    // 4-byte positions from an entry's header to the next header.
+    static constexpr TUint32 span(TUint32 capacity) { return (kOverhead + capacity) / 4; }
 
     VmWord headerWord() const { return VmMemory::toWord(this); }
     TInt32 reference() const { return TInt32(headerWord() + kHeaderBytes); }
     char* data() { return reinterpret_cast<char*>(this) + kHeaderBytes; }
     TInt32* words() { return reinterpret_cast<TInt32*>(data()); }
-    // The trailer behind a data area of `capacity` bytes.
+    // The trailer behind a data area of `capacity` bytes, and the header behind it.
     TInt32& trailer(TUint32 capacity) { return *reinterpret_cast<TInt32*>(data() + capacity); }
+    HeapEntry* following(TUint32 capacity) {
+        return reinterpret_cast<HeapEntry*>(data() + capacity + (kOverhead - kHeaderBytes));
+    }
+
+    // Every header is written here: the header words, then (format) the
+    // trailer that goes with the capacity. The end sentinel has no trailer.
+    void formatHeader(TInt32 used, TUint32 capacity, TInt32 gcDataValue, TInt32 heapType, TUint32 position) {
+        usedSize = used;
+        size = TInt32(capacity);
+        gcData = gcDataValue;
+        mark = 0;
+        gcCode = heapType;
+        freeHeapEntryIterator = position;
+    }
+    void format(TInt32 used, TUint32 capacity, TInt32 gcDataValue, TInt32 heapType, TUint32 position) {
+        formatHeader(used, capacity, gcDataValue, heapType, position);
+        trailer(capacity) = TInt32(capacity + kOverhead);
+    }
+    // A new capacity for an entry that keeps the rest of its header.
+    void resize(TUint32 capacity) {
+        size = TInt32(capacity);
+        trailer(capacity) = TInt32(capacity + kOverhead);
+    }
 
     // Unchecked: use VMHeap's lookups for references of unknown origin.
     static HeapEntry* atHeader(VmWord header) { return VmMemory::toPointer<HeapEntry>(header); }

@@ -51,13 +51,7 @@ inline void VMHeap::zeroFill64(char* data) {
 }
 
 inline void VMHeap::writeFreeHeader(HeapEntry* entry, TUint32 capacity, ListPosition position) {
-    entry->usedSize = 0;
-    entry->size = TInt32(capacity);
-    entry->gcData = 0;
-    entry->mark = 0;
-    entry->gcCode = GC_CODE_FREE;
-    entry->freeHeapEntryIterator = position;
-    entry->trailer(capacity) = TInt32(capacity + HeapEntry::kOverhead);
+    entry->format(0, capacity, 0, GC_CODE_FREE, position);
 }
 
 inline bool VMHeap::freeHeaderAgrees(HeapEntry* entry, ListPosition position, TUint32 capacity) {
@@ -104,25 +98,19 @@ inline HeapEntry* VMHeap::take(ListPosition position, TUint32 used, TUint32 need
     if (capacity - need > HeapEntry::kOverhead) {
         VmWord rest = header + HeapEntry::kOverhead + need;
         TUint32 restCapacity = capacity - need - HeapEntry::kOverhead;
-        TUint32 restBit = bit + (HeapEntry::kOverhead + need) / 4;
+        TUint32 restBit = bit + HeapEntry::span(need);
         PoolBits& g = pool.group(restBit);
         g.starts |= HeapPool::maskOf(restBit);
         g.frees |= HeapPool::maskOf(restBit);
         mFreeLists.shrink(position, rest, restCapacity);
-        writeFreeHeader(reinterpret_cast<HeapEntry*>(he->data() + need + 4), restCapacity, position);
+        writeFreeHeader(he->following(need), restCapacity, position);
         capacity = need;
-        he->trailer(capacity) = TInt32(capacity + HeapEntry::kOverhead);
     } else {
         // The whole entry is taken: its last bytes were not zeroed yet.
         zeroFill(he->data() + need, capacity - need);
         mFreeLists.unfile(position);
     }
-    he->usedSize = TInt32(used);
-    he->size = TInt32(capacity);
-    he->gcData = gcData;
-    he->mark = 0;
-    he->gcCode = heapType;
-    he->freeHeapEntryIterator = 0;
+    he->format(TInt32(used), capacity, gcData, heapType, 0);
     ++mLiveEntries;
     return he;
 }
@@ -186,15 +174,15 @@ inline VMHeap::MergePlan VMHeap::planMerge(const Located& e) const {
     MergePlan plan{0, 0};
     // Free neighbours are merged at once, so there is at most one on each side.
     TUint32 size = TUint32(he->size);
-    TUint32 nextBit = e.bit + (HeapEntry::kOverhead + size) / 4;
+    TUint32 nextBit = e.bit + HeapEntry::span(size);
     if (HeapPool::test(bits[nextBit / 64].frees, nextBit))
         plan.next =
-            checkFree(reinterpret_cast<HeapEntry*>(he->data() + size + 4), e.header + HeapEntry::kOverhead + size);
+            checkFree(he->following(size), e.header + HeapEntry::kOverhead + size);
     // The entry in front is found through its trailer, which must lead exactly
-    // to it: at least 28 bytes back, and not before the pool.
+    // to it: at least one entry's overhead back, and not before the pool.
     TUint32 total = TUint32(reinterpret_cast<const TInt32*>(he)[-1]);
     TUint32 previousBit = e.bit - total / 4;
-    if (total % 4 || previousBit >= e.bit - 6) corrupt(e.header);
+    if (total % 4 || previousBit > e.bit - HeapEntry::span(0)) corrupt(e.header);
     const PoolBits& g = bits[previousBit / 64];
     HeapEntry* previous = reinterpret_cast<HeapEntry*>(reinterpret_cast<char*>(he) - total);
     if (!HeapPool::test(g.starts, previousBit) || TUint32(previous->size) + HeapEntry::kOverhead != total)
@@ -256,8 +244,7 @@ inline HeapEntry* VMHeap::merge(const Located& e, const MergePlan& plan) {
     }
     if (plan.previous) {
         // The entry in front keeps its header, checked as free: only its capacity grows.
-        he->size = TInt32(capacity);
-        he->trailer(capacity) = TInt32(capacity + HeapEntry::kOverhead);
+        he->resize(capacity);
     } else {
         bits[bit / 64].frees |= HeapPool::maskOf(bit);
         writeFreeHeader(he, capacity, position);

@@ -2,8 +2,8 @@
 #include "HeapPool.h"
 
 bool HeapPool::farCapacityFits(TUint32 bit, TUint32 capacity) const {
-    TUint32 next = bit + (28 + capacity) / 4;
-    return capacity <= (lastBit - bit) * 4 - 28 && nextStart(bit + 1, next + 1) == next;
+    TUint32 next = bit + HeapEntry::span(capacity);
+    return capacity <= (lastBit - bit) * 4 - HeapEntry::kOverhead && nextStart(bit + 1, next + 1) == next;
 }
 
 TUint32 HeapPool::nextStart(TUint32 from, TUint32 limit) const {

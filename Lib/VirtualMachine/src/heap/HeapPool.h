@@ -6,6 +6,7 @@
 // believed when it agrees with them.
 #include <memory>
 
+#include "HeapEntry.h"
 #include "Types.h"
 #include "Vec.h"
 
@@ -21,11 +22,15 @@ struct PoolBits {
 };
 
 struct HeapPool {
+    // Bytes of a pool beyond its usable ones: the start sentinel (an entry of
+    // capacity 0), the overhead of the free entry and the end sentinel's header.
+    static constexpr TUint32 kSentinelBytes = 2 * HeapEntry::kOverhead + HeapEntry::kHeaderBytes;
+
     HeapPool(VmWord block, VmWord firstHeader, TUint32 usable, bool native)
         : block(block),
           first(firstHeader),
-          last(firstHeader + usable + 56),
-          bytes(last + 24 - block),
+          last(firstHeader + usable + 2 * HeapEntry::kOverhead),
+          bytes(last + HeapEntry::kHeaderBytes - block),
           native(native),
           lastBit((last - first) / 4) {
         // One spare group behind the last, so that a window of 64 bits may
@@ -41,18 +46,21 @@ struct HeapPool {
     TUint32 lastBit;  // position of the end sentinel
     Vec<PoolBits> groups;
 
-    VmWord firstEntry() const { return first + 28; }
+    VmWord firstEntry() const { return first + HeapEntry::kOverhead; }
     // The position of a header that is aligned and lies strictly between the
     // sentinels; anything else gives lastBit or more.
     TUint32 innerBit(VmWord header) const {
+        constexpr TUint32 firstBit = HeapEntry::span(0);  // that of firstEntry()
         TUint32 offset = header - firstEntry();
         TUint32 slot = (offset >> 2) | (offset << 30);  // a misaligned offset becomes huge
-        return slot < lastBit - 7 ? slot + 7 : lastBit;
+        return slot < lastBit - firstBit ? slot + firstBit : lastBit;
     }
+    // Map positions and headers: the one conversion each way.
     TUint32 bitOf(VmWord header) const { return (header - first) / 4; }
     VmWord headerAt(TUint32 bit) const { return first + bit * 4; }
+    HeapEntry* entryAt(TUint32 bit) const { return HeapEntry::atHeader(headerAt(bit)); }
     // Does the word lie within the pool's entries, sentinels included?
-    bool contains(VmWord word) const { return word >= first && word < last + 24; }
+    bool contains(VmWord word) const { return word >= first && word < last + HeapEntry::kHeaderBytes; }
     bool isSentinel(VmWord header) const { return header == first || header == last; }
 
     PoolBits& group(TUint32 bit) { return groups.data()[bit / 64]; }
@@ -67,7 +75,7 @@ struct HeapPool {
     // Does the entry starting at `bit` have exactly `capacity` bytes (a
     // multiple of 4), that is, is the next start where its header says?
     bool capacityFits(TUint32 bit, TUint32 capacity) const {
-        TUint32 span = (28 + capacity) / 4;  // positions to the next header
+        TUint32 span = HeapEntry::span(capacity);  // positions to the next header
         if (__builtin_expect(span > 63, 0)) return farCapacityFits(bit, capacity);
         // The 64 positions from `bit` on: its own start, none, then the next one.
         const PoolBits* g = &groups.data()[bit / 64];
@@ -83,18 +91,19 @@ struct HeapPool {
     // The last start at or below `upTo`; the start sentinel ends the search.
     TUint32 previousStart(TUint32 upTo) const;
 
-    // Calls f(bit) for each live entry, or only for those neither marked nor
-    // rooted, in address order. The maps are read afresh after each call,
+    // Calls f(bit) for each live entry, only for those neither marked nor
+    // rooted, or only for the rooted ones, in address order. The maps are read afresh after each call,
     // which may change them. Before the entries of a group, ahead(bit) is
     // called for those of a group further on (to prefetch their headers).
-    enum Selection { kAll, kUnmarkedOnly };
+    enum Selection { kAll, kUnmarkedOnly, kRootsOnly };
     template <typename F, typename Ahead>
     void forEachLive(Selection selection, F f, Ahead ahead) const {
         TInt32 count = groups.size();
         TUint64 skipMarked = selection == kUnmarkedOnly ? ~TUint64(0) : 0;
+        TUint64 rootsOnly = selection == kRootsOnly ? ~TUint64(0) : 0;
         auto candidatesOf = [&](TInt32 index) {
             const PoolBits& g = groups.data()[index];
-            TUint64 candidates = g.starts & ~(g.frees | ((g.marks | g.roots) & skipMarked));
+            TUint64 candidates = g.starts & ~(g.frees | ((g.marks | g.roots) & skipMarked)) & (g.roots | ~rootsOnly);
             if (index == 0) candidates &= ~TUint64(1);  // the start sentinel
             if (index == TInt32(lastBit / 64)) candidates &= ~maskOf(lastBit);
             return candidates;

@@ -41,12 +41,12 @@ public:
     TInt32 elementCount() const override { return mElements.size(); }
     TInt32 elementBlock() const override { return HeapVecAllocator<Element>::referenceOf(mElements.data()); }
 
-    // Element i; i outside [0, count) throws code 2.
+    // Element i; i outside [0, count) throws IndexOutOfBounds.
     Element& at(TInt32 i) {
         if (i < 0 || i >= count()) ErrorHandling::throwError(ErrorHandling::IndexOutOfBounds);
         return mElements.data()[i];
     }
-    // The VM address of element i (code 2 outside [0, count)).
+    // The VM address of element i (IndexOutOfBounds outside [0, count)).
     TInt32 addressOf(TInt32 i) { return TInt32(VmMemory::toWord(&at(i))); }
 
     // Whether [first, last] lies inside an array of `size` elements and is not empty.
@@ -54,14 +54,14 @@ public:
 
     void append(const Element& value) { insertValue(count(), value); }
 
-    // Inserts one value at `position` (code 2 outside [0, count]).
+    // Inserts one value at `position` (IndexOutOfBounds outside [0, count]).
     void insertValue(TInt32 position, const Element& value) {
         checkPosition(position);
         const Element copy = value;  // the value may lie in the buffer that moves
         splice(position, 0, &copy, 1, Growth::Amortised);
     }
 
-    // Inserts `source`'s elements first..last at `position` (code 2 outside
+    // Inserts `source`'s elements first..last at `position` (IndexOutOfBounds outside
     // [0, count]). A range that does not lie in `source` inserts nothing.
     void insertRange(TInt32 position, const OVector& source, TInt64 first, TInt64 last) {
         checkPosition(position);
@@ -72,14 +72,14 @@ public:
     }
     void insertAll(TInt32 position, const OVector& source) { insertRange(position, source, 0, source.count() - 1); }
 
-    // Removes first..last; a range outside the array or an empty one throws code 5.
+    // Removes first..last; a range outside the array or an empty one throws Range.
     void removeRange(TInt64 first, TInt64 last) {
         if (!isRange(first, last, count())) ErrorHandling::throwError(ErrorHandling::Range);
         splice(TInt32(first), TInt32(last - first + 1), nullptr, 0, Growth::Exact);
     }
 
     // Replaces first..last by the n elements at `values`, which must not lie
-    // in this array. With n = 0 the range is removed (code 5 when it is not
+    // in this array. With n = 0 the range is removed (Range when it is not
     // one); otherwise a range outside the array changes nothing.
     void replaceRange(TInt64 first, TInt64 last, const Element* values, TInt32 n) {
         if (n == 0) {

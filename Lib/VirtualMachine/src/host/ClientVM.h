@@ -28,7 +28,7 @@ public:
 
     // Reads the whole stream, loads it as an image under `name` and looks up
     // the callbacks and error methods in it. A stream that cannot be read
-    // throws code 7; a malformed image throws as the loader does.
+    // throws IO; a malformed image throws as the loader does.
     void loadApplication(VANTEL::InputStream& stream, const CAppsString& name);
     // Runs "::global::init" (nothing when the application lacks it).
     void runGlobalInit();

@@ -31,11 +31,11 @@ constexpr bool isValidWidth(TInt32 width) {
 constexpr TUint8 kArrayOfData = 0x00;
 constexpr TUint8 kArrayOfReferences = 0xFF;
 
-// Error texts of a malformed image (code 11).
+// Error texts of a malformed image (Runtime).
 constexpr const char* kInvalidImage = "OPEN BYTECODE EXCEPTION";
 constexpr const char* kInvalidValueWidth = "OPENBYTOCE READ VALUE EXCEPTION";
 
-// Throws code 11 with kInvalidImage.
+// Throws Runtime with kInvalidImage.
 [[noreturn]] void throwInvalidImage();
 
 // Word offsets of array variables and whether their elements are references.

@@ -2,8 +2,8 @@
 // The one parser of the image layout. It reads the sections in file order and
 // hands each part to a handler, which the loader uses to fill the machine's
 // tables and the disassembler to build its text. Structural faults throw:
-// code 6 for a read past the end or a count the remaining bytes cannot hold,
-// code 11 "OPEN BYTECODE EXCEPTION" for a wrong magic, width or flag byte.
+// InvalidArgument for a read past the end or a count the remaining bytes cannot hold,
+// Runtime "OPEN BYTECODE EXCEPTION" for a wrong magic, width or flag byte.
 //
 // Handler operations, in the order they are called:
 //   bool identifier(const TUint8* bytes, TInt32 length)  false stops parsing

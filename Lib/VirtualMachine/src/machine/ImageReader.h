@@ -1,6 +1,6 @@
 #pragma once
 // A forward, bounds-checked read position over the bytes of an image. Every
-// read past the end throws code 6; nothing here allocates.
+// read past the end throws InvalidArgument; nothing here allocates.
 #include "Types.h"
 
 class ImageReader {
@@ -13,12 +13,12 @@ public:
     const TUint8* bytes() const { return mBytes; }
 
     TUint8 readByte();
-    // An unsigned value of 1, 2 or 4 bytes; any other width throws code 11
+    // An unsigned value of 1, 2 or 4 bytes; any other width throws Runtime
     // with "OPENBYTOCE READ VALUE EXCEPTION".
     TUint32 readValue(TInt32 width);
     // A 4-byte count of records that take at least `minimumRecordBytes` each.
     // A value of 0x80000000 or more counts as 0. A count that the remaining
-    // bytes cannot hold throws code 6, so callers may reserve for it.
+    // bytes cannot hold throws InvalidArgument, so callers may reserve for it.
     TInt32 readCount(TInt32 minimumRecordBytes);
     // A count read with another width, checked the same way.
     TInt32 checkCount(TUint32 count, TInt32 minimumRecordBytes) const;

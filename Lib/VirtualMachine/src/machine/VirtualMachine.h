@@ -108,8 +108,9 @@ public:
     // Runs the method of `handle` to completion with the arguments converted
     // from their given levels to the handle's, and returns the result
     // converted to `wantedLevel` (0 without a result or for a negative
-    // handle). Errors of code 11 reach the caller unchanged, code 12 as the
-    // integer -1; other errors become exceptions of the application.
+    // handle). Errors fatal to the host (ErrorHandling::isFatalToHost) reach
+    // the caller unchanged; a VMRestart error comes out as ApplicationRestart;
+    // other errors become exceptions of the application.
     virtual TInt32 invokeMethod(TInt32 handle, const Vec<int>& arguments, const Vec<int>& givenLevels,
                                 TInt32 wantedLevel, bool collectAfterwards);
     virtual VMHeap* getHeap();
@@ -225,6 +226,11 @@ private:
     void collectConservatively();
     void scheduleCollection();
     void resetExecution();
+    // The body of invokeMethod, once the machine is busy with `handleIndex`.
+    TInt32 runInvocation(TInt32 handleIndex, const MethodHandle& handle, const Vec<int>& arguments,
+                         const Vec<int>& givenLevels, TInt32 wantedLevel, bool collectAfterwards);
+    // Makes the machine idle again and drops the invocation's temporary root.
+    void endInvocation();
     bool isLiveArray(TInt32 reference) const;
 
     // Declared before the heap, which keeps references to the class tables.
@@ -265,6 +271,7 @@ private:
 
     Vec<MethodHandle> mHandles;
     TInt32 mCurrentHandle = -1;
+    TInt32 mInvocationRoot = 0;  // the result kept alive by the running invocation, or 0
     TInt32 mInternalThrowHandle = -1;
     TInt32 mPrintThrowableHandle = -1;
     TInt32 mPrintThrowableAndExitHandle = -1;

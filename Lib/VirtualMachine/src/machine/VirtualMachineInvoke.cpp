@@ -135,15 +135,30 @@ TInt32 VirtualMachine::invokeMethod(TInt32 handleIndex, const Vec<int>& argument
     if (mCurrentHandle != -1) ErrorHandling::throwError(ErrorHandling::Runtime, "VM concurrency error");
     const MethodHandle& handle = mHandles[handleIndex];
     mCurrentHandle = handleIndex;
-    // Whatever way the invocation ends, the machine is idle again afterwards.
-    struct Idle {
-        VirtualMachine& vm;
-        TInt32 root = 0;
-        ~Idle() {
-            vm.mCurrentHandle = -1;
-            if (root) vm.mHeap.removeRoot(root);
-        }
-    } idle{*this};
+    // However the invocation ends, the machine is idle again afterwards. The
+    // reset is an explicit handler rather than a local object's destructor:
+    // GCC 12 at -O3 dropped such a destructor's store on the unwinding path
+    // of an argument conversion, leaving the machine busy after the error.
+    TInt32 result = 0;
+    try {
+        result = runInvocation(handleIndex, handle, arguments, givenLevels, wantedLevel, collectAfterwards);
+    } catch (...) {
+        endInvocation();
+        throw;
+    }
+    endInvocation();
+    return result;
+}
+
+void VirtualMachine::endInvocation() {
+    mCurrentHandle = -1;
+    const TInt32 root = mInvocationRoot;
+    mInvocationRoot = 0;
+    if (root) mHeap.removeRoot(root);
+}
+
+TInt32 VirtualMachine::runInvocation(TInt32 handleIndex, const MethodHandle& handle, const Vec<int>& arguments,
+                                     const Vec<int>& givenLevels, TInt32 wantedLevel, bool collectAfterwards) {
     // A previous invocation that ended in an error may have left calls and
     // try records behind.
     resetExecution();
@@ -181,8 +196,8 @@ TInt32 VirtualMachine::invokeMethod(TInt32 handleIndex, const Vec<int>& argument
             break;
         } catch (const ErrorHandlingException&) {
             const TInt32 code = ErrorHandling::errorCode();
-            if (code == ErrorHandling::VMRestart) throw TInt32(-1);
-            if (code == ErrorHandling::Runtime) throw;
+            if (code == ErrorHandling::VMRestart) throw ApplicationRestart();
+            if (ErrorHandling::isFatalToHost(code)) throw;
             if (code == 0) {
                 throwToApplication(ErrorHandling::Runtime, OString("UNEXPECTED EXCEPTION"));
             } else {
@@ -199,8 +214,9 @@ TInt32 VirtualMachine::invokeMethod(TInt32 handleIndex, const Vec<int>& argument
     if (handle.hasResult && handle.resultLevel > 0 && result != 0) {
         const HeapEntry* entry = mHeap.belongsToPools(TInt32(VmWord(result) - HeapEntry::kHeaderBytes));
         if (entry && entry->reference() == result) {
+            // Kept alive through the collection; endInvocation drops it.
             mHeap.addRoot(result);
-            idle.root = result;
+            mInvocationRoot = result;
         }
     }
     if (collectAfterwards) {

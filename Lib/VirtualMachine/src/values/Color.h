@@ -1,6 +1,6 @@
 #pragma once
 // Colours (group 13): one word 0xAARRGGBB. Channel values come from int slots
-// and must lie in 0..255 taken as unsigned, else code 6 (nothing is changed).
+// and must lie in 0..255 taken as unsigned, else InvalidArgument (nothing is changed).
 #include "Types.h"
 
 namespace Color {

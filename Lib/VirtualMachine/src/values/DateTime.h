@@ -5,7 +5,7 @@
 // Every change goes through a QDateTime of the object's time zone (local or UTC) and the
 // fields are read back from it, so an object only ever holds a date and time
 // that exists: years 1 to 9999, real calendar days, and in local time no time
-// that the clocks skip. Failures throw code 6 with the name of the offending
+// that the clocks skip. Failures throw InvalidArgument with the name of the offending
 // part ("Invalid day" and so on) and leave the object unchanged.
 #include "Comparison.h"
 #include "GCObject.h"

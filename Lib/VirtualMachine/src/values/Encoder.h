@@ -10,8 +10,8 @@ namespace Encoder {
 // Each code unit on its own, in one to three bytes.
 Vec<TUint8> encodeUtf8(const OString& text);
 
-// Strict UTF-8: a continuation byte (10xxxxxx) in lead position throws code 4,
-// a sequence cut off by the end throws code 2. A four-byte sequence becomes a
+// Strict UTF-8: a continuation byte (10xxxxxx) in lead position throws DataFormat,
+// a sequence cut off by the end throws IndexOutOfBounds. A four-byte sequence becomes a
 // surrogate pair, any other one unit holding the low 16 bits of its value.
 OString decodeUtf8(const TUint8* bytes, TInt32 count);
 

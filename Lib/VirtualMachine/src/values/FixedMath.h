@@ -1,8 +1,8 @@
 #pragma once
 // The Math natives (group 26) over fixed-point numbers: trigonometry, roots,
 // logarithms, angle conversions and random numbers. Functions that compute in
-// double precision convert back with ORaw::fromDouble (NaN throws code 8,
-// saturation at MIN and MAX). Domain errors throw code 8.
+// double precision convert back with ORaw::fromDouble (NaN throws Math,
+// saturation at MIN and MAX). Domain errors throw Math.
 //
 // Indices 14-19 (minimum and maximum of bytes, ints and fixed values) are
 // std::min and std::max over sign-extended bytes, ints and raw fixed values.
@@ -19,32 +19,32 @@ constexpr TInt64 TWO_PI = 0x6487ED511;
 
 TInt64 sin(TInt64 x);
 TInt64 cos(TInt64 x);
-// A result of MIN or MAX throws code 8.
+// A result of MIN or MAX throws Math.
 TInt64 tan(TInt64 x);
-// x outside [-1, 1] throws code 8.
+// x outside [-1, 1] throws Math.
 TInt64 asin(TInt64 x);
 TInt64 acos(TInt64 x);
 TInt64 atan(TInt64 x);
 
 // Radians to degrees (index 7), on |x| with the sign restored. |x| above 2 pi
 // is clamped to 2 pi while it differs from it only in its 16 lowest bits;
-// beyond that it throws code 8.
+// beyond that it throws Math.
 TInt64 toDegrees(TInt64 x);
-// Degrees to radians (index 8); |x| above 360 throws code 8.
+// Degrees to radians (index 8); |x| above 360 throws Math.
 TInt64 toRadians(TInt64 x);
 
-// x < 0 throws code 8.
+// x < 0 throws Math.
 TInt64 sqrt(TInt64 x);
 // The logarithm of x to the base `base` (index 10, arguments x then base):
-// a base of 0, 1 or -1 throws code 8; x equal to the base gives 1.
+// a base of 0, 1 or -1 throws Math; x equal to the base gives 1.
 TInt64 log(TInt64 x, TInt64 base);
-// Natural logarithm; x <= 0 throws code 8.
+// Natural logarithm; x <= 0 throws Math.
 TInt64 ln(TInt64 x);
 
 // Index 12: a random int in [min(a, b), max(a, b)].
 TInt32 randomInt(MersenneTwister& generator, TInt32 a, TInt32 b);
 // Index 13: a random fixed value in [min(x, y), max(x, y)]; a result outside
-// that range throws code 9.
+// that range throws AssertionFailed.
 TInt64 randomFixed(MersenneTwister& generator, TInt64 x, TInt64 y);
 
 }  // namespace FixedMath

@@ -2,7 +2,7 @@
 // The small geometry values of groups 14 to 17: Range, Size, Position and
 // Rectangle. Each is a run of 32-bit words in the order of its fields, so a
 // variable in VM memory can be read and written as the struct. The checking
-// operations throw code 6 (no detail) before changing anything.
+// operations throw InvalidArgument (no detail) before changing anything.
 //
 // Copies (index 2 of each group), getters and the plain setters of Position
 // and Rectangle (x, y, position, size) are field reads and writes. Position

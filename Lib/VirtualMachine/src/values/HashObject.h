@@ -22,7 +22,7 @@ public:
     HashObject(const HashObject&) = delete;
     HashObject& operator=(const HashObject&) = delete;
 
-    // A negative count throws code 6.
+    // A negative count throws InvalidArgument.
     void addData(const TUint8* bytes, TInt32 count);
     Vec<TUint8> digest() const;
 

@@ -11,7 +11,7 @@ namespace LongArithmetic {
 // into a's box.
 enum class Operation { Add, Subtract, Multiply, Divide, Remainder, And, Or, Xor, ShiftLeft, ShiftRight };
 
-// Division and remainder by 0 throw code 3 "Division by zero."; a divisor of
+// Division and remainder by 0 throw DivisionByZero "Division by zero."; a divisor of
 // -1 gives -a (wrapping) and 0. Shifts take the low 32 bits of b as an
 // unsigned count: 64 or more gives 0 for the left shift and the sign (0 or -1)
 // for the arithmetic right shift.

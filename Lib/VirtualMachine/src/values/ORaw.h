@@ -34,7 +34,7 @@ constexpr TInt64 fromWords(TUint32 low, TUint32 high) {
 constexpr TInt64 fromInt(TInt32 n) {
     return TInt64(TUint64(TInt64(n)) << 32);
 }
-// NaN throws code 8; d <= -2^31 gives MIN, d >= 2^31 gives MAX; otherwise
+// NaN throws Math; d <= -2^31 gives MIN, d >= 2^31 gives MAX; otherwise
 // d x 2^32 truncated toward zero.
 TInt64 fromDouble(double d);
 double toDouble(TInt64 x);
@@ -47,9 +47,9 @@ TInt64 sub(TInt64 x, TInt64 y);
 // The middle 64 bits of the 128-bit product of the magnitudes (MIN counts as
 // MAX), sign applied last; a product that does not fit gives MAX or MIN.
 TInt64 mul(TInt64 x, TInt64 y);
-// A zero divisor throws code 8; the quotient goes through double precision.
+// A zero divisor throws Math; the quotient goes through double precision.
 TInt64 div(TInt64 x, TInt64 y);
-// x to the power y; x = 0 with y < 0 and x < 0 with a fractional y throw code 8.
+// x to the power y; x = 0 with y < 0 and x < 0 with a fractional y throw Math.
 TInt64 pow(TInt64 x, TInt64 y);
 // MIN gives MAX.
 TInt64 abs(TInt64 x);
@@ -71,7 +71,7 @@ TInt32 floor(TInt64 x);
 
 // Text to fixed (Fixed index 4): leading '+' signs are skipped, one '-' may
 // follow, then at least one digit and, after an optional point, at least one
-// digit; anything after the number is ignored. A malformed text throws code 4.
+// digit; anything after the number is ignored. A malformed text throws DataFormat.
 // An integer part above 2147483647 gives MAX (MIN when negative); the fraction
 // digits are rounded to the nearest 32-bit binary fraction.
 TInt64 parse(const OString& text);
@@ -79,7 +79,7 @@ TInt64 parse(const OString& text);
 // Fixed to text (Fixed indices 24 and 25). decimals = -1: the exact decimal
 // expansion of the fraction (at least one digit); 0: the integer part rounded
 // by the first fraction digit; d > 0: d digits rounded by the next one,
-// carrying into the integer part. decimals < -1 throws code 6.
+// carrying into the integer part. decimals < -1 throws InvalidArgument.
 OString toText(TInt64 x, TInt32 decimals);
 
 }  // namespace ORaw

@@ -21,7 +21,7 @@ struct Span {
 };
 
 // A range argument (start, count) over `length` units: start < 0 throws
-// code 5; count < 0 runs to the last unit; otherwise the last index is
+// Range; count < 0 runs to the last unit; otherwise the last index is
 // start + count - 1. OString's range check judges the result.
 Span spanOf(TInt32 start, TInt32 count, TInt32 length);
 
@@ -32,25 +32,25 @@ Span spanOf(TInt32 start, TInt32 count, TInt32 length);
 OString copyOfRange(const OString& s, TInt32 start, TInt32 count);
 
 // Inserts source's span at `position`: a position outside [0, length]
-// throws code 2, a bad span code 5.
+// throws IndexOutOfBounds, a bad span Range.
 void insertAt(OString& s, TInt32 position, const OString& source, Span span);
 
 enum class Occurrence { First, Last, Every };
 // Replaces the first or the last occurrence of `needle` lying wholly in
 // `span`, or every non-overlapping one found left to right, by
 // `replacement`; an empty replacement removes them, an empty needle changes
-// nothing. A bad span throws code 5. Every occurrence is replaced in one pass
+// nothing. A bad span throws Range. Every occurrence is replaced in one pass
 // that builds the result; with none the string keeps its block.
 void replace(OString& s, const OString& needle, const OString& replacement, Span span, bool exact, Occurrence which);
 
 // The non-empty pieces of `s` between occurrences of `separator`, the rest
 // after the last one included; none when the separator does not occur or s
-// is empty. An empty separator throws code 6.
+// is empty. An empty separator throws InvalidArgument.
 Vec<OString> split(const OString& s, const OString& separator, bool exact);
 
 // The unit that occurs most often in `span`; a tie goes to the one that comes
 // first, and when case is ignored the lower-cased unit is returned. An empty
-// string or span throws code 4, a bad span code 5.
+// string or span throws DataFormat, a bad span Range.
 TUint16 mostFrequent(const OString& s, Span span, bool exact);
 
 // -1, 0 or 1: the first differing units decide, else the shorter sorts first.
