@@ -1,10 +1,13 @@
 #include "BrowserDLL.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QUrl>
 
 #include "ErrorHandling.h"
 #include "NativeArguments.h"
+#include "PlatformLaunch.h"
 
 namespace {
 constexpr unsigned int kOpenUrl = 1;
@@ -19,5 +22,10 @@ void BrowserDLL::callDllNative(VMState* state, unsigned int opcode) {
     }
     NativeArguments args(state, 1);
     const QUrl url(args.string(0).toQString());
-    args.resultWord(QDesktopServices::openUrl(url) ? kOpened : 0);
+    bool opened = QDesktopServices::openUrl(url);
+    // Without a GUI application (the headless runner) Qt has no platform
+    // services to open a URL with: the desktop's opener takes it instead.
+    if (!opened && url.isValid() && !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        opened = PlatformLaunch::execute(QString::fromLatin1(PlatformLaunch::kSystemOpener), {url.toString()}) == 0;
+    args.resultWord(opened ? kOpened : 0);
 }

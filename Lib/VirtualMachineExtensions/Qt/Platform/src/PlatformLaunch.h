@@ -8,6 +8,9 @@
 
 namespace PlatformLaunch {
 
+// The desktop's opener of files and URLs with their default application.
+constexpr const char* kSystemOpener = "/usr/bin/xdg-open";
+
 // Runs the program with the arguments and waits for it; returns its exit
 // code, -2 when it cannot be started and -1 when it crashes.
 using Execute = std::function<int(const QString& program, const QStringList& arguments)>;

@@ -25,6 +25,6 @@ void VideoPlayerDLL::callDllNative(VMState* state, unsigned int opcode) {
     QString text = given->toQString();
     if (!text.contains(QLatin1String("://")) && QFileInfo(text).isRelative())
         text = mServices.resolveApplicationPath(*given).toQString();
-    const int exitCode = PlatformLaunch::execute(QString::fromLatin1(kOpener), {text});
+    const int exitCode = PlatformLaunch::execute(QString::fromLatin1(PlatformLaunch::kSystemOpener), {text});
     args.resultWord(exitCode == 0 ? 1 : 0);
 }
