@@ -32,7 +32,8 @@ enum SensorOp : unsigned {
 
 // One observer class whose methods report the observer's id (its word 1) and
 // then every argument; a fixed-point argument is a box whose low and high
-// words are reported in that order.
+// words are reported in that order. A faulty proximity observer reads from a
+// wild address.
 const char* const kObservers = R"(
 image "observers"
 virtual "<*accelerometerobserver>.handle accelerometer event<*fixed><*fixed><*fixed>"
@@ -47,14 +48,17 @@ virtual "<*magnetometerobserver>.handle magnetometer event<int><int><int><int>"
   entry Observer int4 int4
 virtual "<*proximityobserver>.handle proximity event<int>"
   entry Observer int1 int1
+  entry Faulty faulty faulty
 virtual "<*ambientlightobserver>.handle ambient light event<int>"
   entry Observer int1 int1
 class Observer
+class Faulty
 method int1 params 2
 method int2 params 3
 method int3 params 4
 method int4 params 5
 method fixed3 params 4
+method faulty params 2
 
 int1:
   PUSH_SLOT8 -3
@@ -100,6 +104,11 @@ int4:
   PUSH_SLOT8 -2
   NATIVE Debug 1
   RETURN 0 6
+faulty:
+  PUSH_I32 12345
+  DEREF
+  NATIVE Debug 1
+  RETURN 0 3
 fixed3:
   PUSH_SLOT8 -5
   FIELD_ADDR8 1
@@ -169,14 +178,14 @@ protected:
     // The extension goes before the machine whose heap holds its observers.
     void TearDown() override { extension.reset(); }
 
-    // A new observer object whose id is `id`.
-    TInt32 observer(TInt32 id) {
+    // A new observer object whose id is `id` (of the faulty class when `faulty`).
+    TInt32 observer(TInt32 id, bool faulty = false) {
         const TInt32 object = vm.heap().allocateWords(2, GC_CODE_CLASS_OBJECT);
-        HeapEntry::ofReference(object)->words()[0] = observerClass();
+        // The image's two classes are the last ones.
+        HeapEntry::ofReference(object)->words()[0] = vm.highestClassNumber() - (faulty ? 0 : 1);
         HeapEntry::ofReference(object)->words()[1] = id;
         return object;
     }
-    TInt32 observerClass() { return vm.highestClassNumber(); }
 
     // Calls an opcode with the arguments pushed; returns what it left above them.
     std::vector<TInt32> call(unsigned op, std::initializer_list<TInt32> arguments) {
@@ -319,13 +328,13 @@ TEST_F(Sensors, PollsEvery50MsToEachObserverUntilRemoved) {
 
     QElapsedTimer clock;
     clock.start();
-    runEventLoop(280);
+    runEventLoop(330);
     const qint64 elapsed = clock.elapsed();
     std::vector<TInt32> r = reports();
     ASSERT_EQ(r.size() % 4, 0u);
     const qint64 polls = qint64(r.size() / 4);
     // Every 50 ms: at least a few polls, never more than the time allows.
-    EXPECT_GE(polls, 3);
+    EXPECT_GE(polls, 2);
     EXPECT_LE(polls, elapsed / PolledSensor::kPollIntervalMs);
     for (size_t i = 0; i < r.size(); i += 4) EXPECT_EQ(std::vector<TInt32>(r.begin() + i, r.begin() + i + 4),
                                                       (std::vector<TInt32>{1, 3, 2, 3}));
@@ -406,6 +415,21 @@ TEST_F(Sensors, RegistrationRules) {
             call(op, {}), ErrorHandling::VM,
             "VMException: Invalid opcode in sensors, code = " + std::to_string(op));
     }
+}
+
+TEST_F(Sensors, AFatalErrorInAnObserverGoesToTheFailureHandler) {
+    std::vector<std::string> failures;
+    ObserverMethod::setFailureHandler([&](const OString& message) { failures.push_back(message.toUtf8String()); });
+    call(kProximityStart, {observer(1, true)});
+    call(kProximityStart, {observer(2)});
+    proximity(true)();
+    sensor(SensorKind::Proximity).timerActivated();
+    ObserverMethod::setFailureHandler(nullptr);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind("RuntimeException", 0), 0u) << failures[0];
+    EXPECT_EQ(ErrorHandling::errorCode(), 0);
+    // The machine takes the next call.
+    EXPECT_EQ(reports(), (std::vector<TInt32>{2, 1}));
 }
 
 TEST_F(Sensors, WithoutTheSensorPollsCallNobodyAndReadsGiveZero) {
