@@ -15,6 +15,9 @@ public:
         (void)vm;
         (void)other;
     }
+    // Whether the extension still expects events from the event loop
+    // (callbacks to make); the host keeps its loop running meanwhile.
+    virtual bool hasPendingWork() const { return false; }
     // Performs operation `opcode` on the operand stack; failures are thrown.
     virtual void callDllNative(VMState* state, unsigned int opcode) = 0;
 };

@@ -5,25 +5,41 @@
 #include <QDebug>
 #include <QString>
 
+#include "BrowserDLL.h"
 #include "ErrorHandling.h"
+#include "Maemo.h"
 #include "Vec.h"
+#include "VideoPlayerDLL.h"
 #include "XMLDll.h"
+#include "sensorsDLL.h"
 
 namespace {
 
 std::shared_ptr<DLLInterface> createXml(ExtensionRegistry& registry) {
     return std::make_shared<XMLDll>(registry.virtualMachine(), &registry.frameworkServices());
 }
+std::shared_ptr<DLLInterface> createSensors(ExtensionRegistry&) {
+    return std::make_shared<sensorsDLL>();
+}
+std::shared_ptr<DLLInterface> createVideoPlayer(ExtensionRegistry& registry) {
+    return std::make_shared<VideoPlayerDLL>(registry.dllServices());
+}
+std::shared_ptr<DLLInterface> createBrowser(ExtensionRegistry&) {
+    return std::make_shared<BrowserDLL>();
+}
+std::shared_ptr<DLLInterface> createPlatform(ExtensionRegistry& registry) {
+    return std::make_shared<Maemo>(registry.virtualMachine());
+}
 
 // Extensions whose factory is null are not part of this build yet: a call to
 // them is refused with code 13 rather than looked for as a module.
 const ExtensionRegistry::BuiltInKind kBuiltIns[] = {
     {19, "HTTP", nullptr, true},
-    {20, "sensors", nullptr, true},
+    {20, "sensors", createSensors, true},
     {23, "XML", createXml, false},
-    {24, "video player", nullptr, false},
-    {25, "browser", nullptr, false},
-    {37, "platform", nullptr, false},
+    {24, "video player", createVideoPlayer, false},
+    {25, "browser", createBrowser, false},
+    {37, "platform", createPlatform, false},
 };
 
 // Every extension loaded in this process. Extensions and their libraries stay
@@ -51,6 +67,12 @@ const ExtensionRegistry::BuiltInKind* ExtensionRegistry::kindOf(TInt32 number) {
 DLLInterface* ExtensionRegistry::builtIn(TInt32 number) const {
     const auto found = mBuiltIns.find(number);
     return found == mBuiltIns.end() ? nullptr : found->second.get();
+}
+
+bool ExtensionRegistry::hasPendingWork() const {
+    for (const auto& extension : mBuiltIns)
+        if (extension.second && extension.second->hasPendingWork()) return true;
+    return false;
 }
 
 VANTEL::Extension* ExtensionRegistry::loaded(TInt32 number) const {

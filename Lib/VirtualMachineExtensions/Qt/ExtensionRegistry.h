@@ -35,6 +35,10 @@ public:
 
     // The compiled-in extension with that number once it exists, else null.
     DLLInterface* builtIn(TInt32 number) const;
+    // Whether a compiled-in extension still expects events (running
+    // processes, sensor observers): the host keeps its event loop running
+    // while this holds.
+    bool hasPendingWork() const;
     // The loaded extension with that number, else null.
     VANTEL::Extension* loaded(TInt32 number) const;
 
