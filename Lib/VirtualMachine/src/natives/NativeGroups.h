@@ -25,9 +25,9 @@
     X(15, Size, "Size: ", size)                        \
     X(16, Position, "Position: ", position)            \
     X(17, Rectangle, "Rectangle: ", rectangle)         \
-    X(18, Graphics, "Graphics: ", unbuilt)             \
-    X(19, Bitmap, "Bitmap: ", unbuilt)                 \
-    X(20, Font, "Font: ", unbuilt)                     \
+    X(18, Graphics, "Graphics: ", graphics)            \
+    X(19, Bitmap, "Bitmap: ", bitmap)                  \
+    X(20, Font, "Font: ", font)                        \
     X(21, OutputStream, "OutputStream: ", unbuilt)     \
     X(22, FileWriter, "FileWriter: ", unbuilt)         \
     X(23, InputStream, "InputStream: ", unbuilt)       \
