@@ -17,7 +17,7 @@ public:
     BitmapContainer(TInt32 width, TInt32 height);
     explicit BitmapContainer(const QPixmap& pixmap);
     // A copy of another bitmap's current picture.
-    explicit BitmapContainer(const BitmapContainer& other);
+    BitmapContainer(const BitmapContainer& other);
     BitmapContainer& operator=(const BitmapContainer&) = delete;
 
     // Decodes an image (the format is found from the data). A negative length

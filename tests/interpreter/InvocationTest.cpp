@@ -194,10 +194,10 @@ TEST(Invocation, NestedInvocationIsRefusedAndTheMachineStaysUsable) {
 
 TEST(Invocation, UnbuiltNativeGroupBecomesAnApplicationException) {
     TestMachine vm;
-    vm.loadImage(mainImage("  NATIVE Graphics 1", kReportingErrorMethod));
+    vm.loadImage(mainImage("  NATIVE Screen 1", kReportingErrorMethod));
     EXPECT_RUNTIME_ERROR(vm.invoke("main"), ErrorHandling::Runtime);
     EXPECT_EQ(vm.reported, std::vector<TInt32>{ErrorHandling::UnsupportedFeature});
-    EXPECT_EQ(vm.strings, std::vector<std::string>{"UnsupportedFeatureException: Graphics"});
+    EXPECT_EQ(vm.strings, std::vector<std::string>{"UnsupportedFeatureException: Screen"});
 }
 
 }  // namespace

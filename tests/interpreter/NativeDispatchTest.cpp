@@ -17,8 +17,8 @@ TEST(NativeDispatch, GroupsThatAreNotGroupsAreInternalErrors) {
 
 TEST(NativeDispatch, GroupsWithoutAFamilyAreUnsupported) {
     VMState state;
-    EXPECT_RUNTIME_ERROR_MESSAGE(NativeDispatcher::call(&state, 18, 1), ErrorHandling::UnsupportedFeature,
-                                 "UnsupportedFeatureException: Graphics");
+    EXPECT_RUNTIME_ERROR_MESSAGE(NativeDispatcher::call(&state, 31, 1), ErrorHandling::UnsupportedFeature,
+                                 "UnsupportedFeatureException: Screen");
 }
 
 // An unknown index names the group's prefix as the group list gives it.
