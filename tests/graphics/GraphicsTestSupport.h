@@ -92,7 +92,11 @@ protected:
     }
 
     // A new pointer cell holding `reference`.
-    TInt32 cell(TInt32 reference = 0) { return s.variable({reference}); }
+    TInt32 cell(TInt32 reference = 0) {
+        const TInt32 c = heap().allocateWords(1, GC_CODE_POINTER_CELL);
+        HeapEntry::ofReference(c)->words()[0] = reference;
+        return c;
+    }
     TInt32 byteArray(const QByteArray& bytes) {
         return cell(NativeArrays::newByteArray(heap(), reinterpret_cast<const TUint8*>(bytes.constData()),
                                                bytes.size()));
