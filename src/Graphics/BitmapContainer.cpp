@@ -40,7 +40,7 @@ void BitmapContainer::ensureCache() {
     ++gConversions.toImage;
 }
 
-QSharedPointer<QPixmap> BitmapContainer::pixmapForDrawing() {
+const QSharedPointer<QPixmap>& BitmapContainer::pixmapForDrawing() {
     if (!mCache.isNull()) {
         mPixmap = QSharedPointer<QPixmap>::create(QPixmap::fromImage(mCache));
         mCache = QImage();

@@ -39,7 +39,7 @@ public:
     bool isNull() const { return mPixmap->isNull(); }
     // The pixmap, current: flushes the pixel cache into a new pixmap first.
     // Holders of an earlier pixmap keep the earlier picture.
-    QSharedPointer<QPixmap> pixmapForDrawing();
+    const QSharedPointer<QPixmap>& pixmapForDrawing();
     bool hasCache() const { return !mCache.isNull(); }
 
     // How often pictures were converted between the two forms (for tests

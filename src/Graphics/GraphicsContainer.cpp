@@ -68,32 +68,35 @@ void GraphicsContainer::drawLine(TInt32 x1, TInt32 y1, TInt32 x2, TInt32 y2, TUi
 }
 
 template <class Draw>
-void GraphicsContainer::withPixmap(VMBitmap* bitmap, TInt32 alpha, Draw draw) {
+void GraphicsContainer::withPixmap(VMBitmap* bitmap, TInt32 alpha, bool changesState, Draw draw) {
     BitmapContainer* container = dynamic_cast<BitmapContainer*>(bitmap);
     if (!container) {
         qWarning("Null BitmapContainer");
         return;
     }
     if (!isActive()) return;
-    mPainter.save();
+    // Saving the painter's state costs more than a small blit: an opaque draw
+    // that changes nothing in it goes without.
+    const bool saves = changesState || alpha != 255;
+    if (saves) mPainter.save();
     if (alpha != 255) mPainter.setOpacity(alpha / 255.0);
-    QSharedPointer<QPixmap> pixmap = container->pixmapForDrawing();
+    const QSharedPointer<QPixmap>& pixmap = container->pixmapForDrawing();
     // A pixmap cannot be drawn onto itself: draw a copy of its picture then.
     if (pixmap == mPixmapReference)
         draw(pixmap->copy());
     else
         draw(*pixmap);
-    mPainter.restore();
+    if (saves) mPainter.restore();
 }
 
 void GraphicsContainer::drawBitmap(VMBitmap* bitmap, TInt32 x, TInt32 y, TInt32 alpha) {
-    withPixmap(bitmap, alpha, [&](const QPixmap& pixmap) { mPainter.drawPixmap(QPointF(x, y), pixmap); });
+    withPixmap(bitmap, alpha, false, [&](const QPixmap& pixmap) { mPainter.drawPixmap(QPointF(x, y), pixmap); });
 }
 
 void GraphicsContainer::drawBitmapRegion(VMBitmap* bitmap, TInt32 x, TInt32 y, TInt32 sourceX, TInt32 sourceY,
                                          TInt32 width, TInt32 height, TInt32 alpha) {
     if (width <= 0 || height <= 0) return;
-    withPixmap(bitmap, alpha, [&](const QPixmap& pixmap) {
+    withPixmap(bitmap, alpha, false, [&](const QPixmap& pixmap) {
         mPainter.drawPixmap(QRectF(x, y, width, height), pixmap, QRectF(sourceX, sourceY, width, height));
     });
 }
@@ -101,7 +104,7 @@ void GraphicsContainer::drawBitmapRegion(VMBitmap* bitmap, TInt32 x, TInt32 y, T
 void GraphicsContainer::drawTiled(TInt32 x, TInt32 y, TInt32 width, TInt32 height, VMBitmap* bitmap, TInt32 dx,
                                   TInt32 dy, TInt32 alpha) {
     if (width <= 0 || height <= 0) return;
-    withPixmap(bitmap, alpha, [&](const QPixmap& pixmap) {
+    withPixmap(bitmap, alpha, false, [&](const QPixmap& pixmap) {
         if (pixmap.isNull()) return;
         mPainter.drawTiledPixmap(QRectF(x, y, width, height), pixmap, QPointF(-dx, -dy));
     });
@@ -109,7 +112,7 @@ void GraphicsContainer::drawTiled(TInt32 x, TInt32 y, TInt32 width, TInt32 heigh
 
 void GraphicsContainer::drawTransformed(VMBitmap* bitmap, TInt32 x, TInt32 y, double angle, double scaleX,
                                         double scaleY, TInt32 alpha) {
-    withPixmap(bitmap, alpha, [&](const QPixmap& pixmap) {
+    withPixmap(bitmap, alpha, true, [&](const QPixmap& pixmap) {
         // A zero scale leaves nothing to draw.
         if (scaleX == 0.0 || scaleY == 0.0) return;
         mPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);

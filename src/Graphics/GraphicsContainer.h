@@ -60,10 +60,10 @@ public:
 
 private:
     void setUp();
-    // Runs `draw` with the bitmap's current pixmap in a saved painter state at
-    // the alpha's opacity.
+    // Runs `draw` with the bitmap's current pixmap at the alpha's opacity, in a
+    // saved painter state when the alpha or `changesState` needs one.
     template <class Draw>
-    void withPixmap(VMBitmap* bitmap, TInt32 alpha, Draw draw);
+    void withPixmap(VMBitmap* bitmap, TInt32 alpha, bool changesState, Draw draw);
 
     QPaintDevice* mDevice = nullptr;
     QPainter mPainter;

@@ -103,11 +103,16 @@ TInt32 copy(NativeArguments& args, NativeForm) {
                                     : 0);
 }
 
-// The bitmap of a pixel access at (x, y), checked to lie inside it.
-BitmapContainer& pixelAt(BitmapHandle& bitmap, TInt32 x, TInt32 y, const std::string& whenEmpty) {
+// The bitmap of a pixel access at (x, y), checked to lie inside it. The
+// texts are made only for a refusal: pixel access is a hot path.
+enum class Access { Read, Write };
+BitmapContainer& pixelAt(BitmapHandle& bitmap, TInt32 x, TInt32 y, Access access) {
     bitmap.finishDrawing();
     BitmapContainer* pixels = bitmap.bitmap();
-    if (!pixels) invalidArgument(whenEmpty);
+    if (!pixels) {
+        if (access == Access::Write) invalidArgument("Position is outside the bounds of the bitmap: the bitmap is empty");
+        invalidArgument("Position " + numbers({x, y}) + " is outside the bounds of the bitmap, the bitmap is empty");
+    }
     TInt32 width = 0, height = 0;
     pixels->getSize(width, height);
     if (x < 0 || x >= width || y < 0 || y >= height)
@@ -120,10 +125,7 @@ BitmapContainer& pixelAt(BitmapHandle& bitmap, TInt32 x, TInt32 y, const std::st
 TInt32 getPixel(NativeArguments& args, NativeForm) {
     BitmapHandle bitmap = handle(args);
     const TInt32 x = args.integer(), y = args.integer();
-    BitmapContainer& pixels = pixelAt(bitmap, x, y,
-                                      "Position " + numbers({x, y}) +
-                                          " is outside the bounds of the bitmap, the bitmap is empty");
-    return args.resultWord(TInt32(pixels.getPixel(x, y)));
+    return args.resultWord(TInt32(pixelAt(bitmap, x, y, Access::Read).getPixel(x, y)));
 }
 
 // 9: bitmap, Position, Color.
@@ -131,7 +133,7 @@ TInt32 setPixel(NativeArguments& args, NativeForm) {
     BitmapHandle bitmap = handle(args);
     const TInt32 x = args.integer(), y = args.integer();
     const TUint32 colour = TUint32(args.integer());
-    pixelAt(bitmap, x, y, "Position is outside the bounds of the bitmap: the bitmap is empty").setPixel(x, y, colour);
+    pixelAt(bitmap, x, y, Access::Write).setPixel(x, y, colour);
     return args.none();
 }
 

@@ -62,14 +62,12 @@ GraphicsContainer& BitmapHandle::container() {
 }
 
 TInt32 BitmapHandle::bitmapReference() {
-    requireBitmapKind("Invalid typeid on bitmap");
-    const TInt32 reference = word(2);
-    if (reference) mHeap.object<BitmapContainer>(reference, kBitmapHeapType);
-    return reference;
+    return bitmap() ? word(2) : 0;
 }
 
 BitmapContainer* BitmapHandle::bitmap() {
-    const TInt32 reference = bitmapReference();
+    requireBitmapKind("Invalid typeid on bitmap");
+    const TInt32 reference = word(2);
     return reference ? mHeap.object<BitmapContainer>(reference, kBitmapHeapType) : nullptr;
 }
 
