@@ -64,6 +64,9 @@ TEST_F(BitmapNatives, RefusalsNameWhatIsWrong) {
     } cases[] = {
         {"negative width", 1, {cell(), -1, 5, 0}, 6, "InvalidArgumentException: Width should be non-negative"},
         {"negative height", 1, {cell(), 5, -1, 0}, 6, "InvalidArgumentException: Height should be non-negative"},
+        // Pixels beyond memory would end the process.
+        {"too large", 1, {cell(), 70000, 70000, 0}, 6, "InvalidArgumentException: Bitmap too large"},
+        {"resize too large", 12, {five, 9000, 9000}, 6, "InvalidArgumentException: Bitmap too large"},
         {"pixel past the right", 7, {five, 5, 0}, 6,
          "InvalidArgumentException: Position (5, 0) is outside the bounds of the bitmap: (5, 5)"},
         {"pixel above", 9, {five, 0, -1, 0}, 6,

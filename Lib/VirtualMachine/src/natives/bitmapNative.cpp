@@ -64,7 +64,7 @@ TInt32 region(NativeArguments& args, NativeForm) {
                         numbers({sourceWidth, sourceHeight}));
     TInt32 bitmap = 0;
     if (width > 0 && height > 0) {
-        bitmap = args.heap().createObject<BitmapContainer>(BitmapHandle::kBitmapHeapType, width, height);
+        bitmap = BitmapHandle::newBlankBitmap(args.heap(), width, height);
         args.heap().object<BitmapContainer>(bitmap, BitmapHandle::kBitmapHeapType)->copyRegionFrom(pixels, x, y,
                                                                                                    width, height);
     }
@@ -168,7 +168,7 @@ TInt32 resize(NativeArguments& args, NativeForm form) {
     TInt32 oldWidth = 0, oldHeight = 0;
     pixels->getSize(oldWidth, oldHeight);
     if (oldWidth == width && oldHeight == height) return args.none();
-    const TInt32 scaled = heap.createObject<BitmapContainer>(BitmapHandle::kBitmapHeapType, width, height);
+    const TInt32 scaled = BitmapHandle::newBlankBitmap(heap, width, height);
     heap.object<BitmapContainer>(scaled, BitmapHandle::kBitmapHeapType)->scaleFrom(pixels, form == 2 ? 10 : 0);
     bitmap.replaceBitmap(scaled);
     return args.none();

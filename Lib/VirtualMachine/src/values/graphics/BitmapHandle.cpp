@@ -24,10 +24,16 @@ TInt32 BitmapHandle::createCanvas(VMHeap& heap, TInt32 container) {
     return reference;
 }
 
+TInt32 BitmapHandle::newBlankBitmap(VMHeap& heap, TInt32 width, TInt32 height) {
+    WrapperUtilities::requireGraphics();
+    if (TInt64(width) * height > kMaxPixels)
+        ErrorHandling::throwError(ErrorHandling::InvalidArgument, "Bitmap too large");
+    return heap.createObject<BitmapContainer>(kBitmapHeapType, width, height);
+}
+
 TInt32 BitmapHandle::newBitmap(VMHeap& heap, TInt32 width, TInt32 height, TUint32 colour) {
     if (width == 0 || height == 0) return 0;
-    WrapperUtilities::requireGraphics();
-    const TInt32 reference = heap.createObject<BitmapContainer>(kBitmapHeapType, width, height);
+    const TInt32 reference = newBlankBitmap(heap, width, height);
     heap.object<BitmapContainer>(reference, kBitmapHeapType)->fill(colour);
     return reference;
 }
