@@ -1,6 +1,7 @@
 #include "BitmapContainer.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <cstring>
 
 #include "ErrorHandling.h"
@@ -23,11 +24,22 @@ BitmapContainer::BitmapContainer(const BitmapContainer& other)
       mPixmap(QSharedPointer<QPixmap>::create(other.hasCache() ? QPixmap::fromImage(other.mCache)
                                                                 : QPixmap(*other.mPixmap))) {}
 
-QPixmap BitmapContainer::decode(const TUint8* bytes, TInt32 length) {
+QImage BitmapContainer::decodeImage(const TUint8* bytes, TInt32 length) {
     if (length < 0) ErrorHandling::throwError(ErrorHandling::IndexOutOfBounds);
-    QPixmap pixmap;
-    if (length > 0 && bytes) pixmap.loadFromData(bytes, uint(length));
-    return pixmap;
+    if (length == 0 || !bytes) return QImage();
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), length);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header's size is checked before the pixels are allocated.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) return QImage();
+    return reader.read();
+}
+
+QPixmap BitmapContainer::decode(const TUint8* bytes, TInt32 length) {
+    const QImage image = decodeImage(bytes, length);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 BitmapContainer::Conversions BitmapContainer::conversions() {

@@ -12,6 +12,11 @@
 
 class BitmapContainer : public VMBitmap {
 public:
+    // The most pixels a picture may have (256 MB of 32-bit pixels): larger
+    // ones, asked for or declared by an image's header, would exhaust the
+    // process's memory.
+    static constexpr TInt64 kMaxPixels = TInt64(1) << 26;
+
     // A blank bitmap; its pixels are undefined until filled or drawn. A
     // negative size gives a bitmap without pixels.
     BitmapContainer(TInt32 width, TInt32 height);
@@ -21,9 +26,11 @@ public:
     BitmapContainer& operator=(const BitmapContainer&) = delete;
 
     // Decodes an image (the format is found from the data). A negative length
-    // throws ErrorHandling::IndexOutOfBounds; an empty or undecodable one
-    // returns a null pixmap.
+    // throws ErrorHandling::IndexOutOfBounds; an empty or undecodable one, or
+    // one of more than kMaxPixels, returns a null pixmap.
     static QPixmap decode(const TUint8* bytes, TInt32 length);
+    // The same as an image, as the fonts read theirs.
+    static QImage decodeImage(const TUint8* bytes, TInt32 length);
 
     // ---- VMBitmap
     bool encode(Vec<TUint8>& out, const char* format) override;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "BitmapContainer.h"
 #include "ErrorHandling.h"
 
 namespace {
@@ -11,8 +12,9 @@ bool marked(const QImage& image, TInt32 x, TInt32 y) {
 }  // namespace
 
 bool VantelFont::decode(const TUint8* bytes, TInt32 length, QImage& image) {
-    if (length <= 0 || !bytes) return false;
-    return image.loadFromData(bytes, length);
+    if (length <= 0) return false;
+    image = BitmapContainer::decodeImage(bytes, length);
+    return !image.isNull();
 }
 
 VantelFont::VantelFont(const QImage& source) {

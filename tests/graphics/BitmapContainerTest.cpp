@@ -3,9 +3,33 @@
 // scaling, region copies and encoding.
 #include "GraphicsTestSupport.h"
 
+#include <QDataStream>
+#include <zlib.h>
+
 #include "GraphicsContainer.h"
 
 namespace {
+
+// A valid png of 1-bit black pixels, which compresses to almost nothing.
+QByteArray blackPng(quint32 width, quint32 height) {
+    const auto chunk = [](const char* type, const QByteArray& data) {
+        QByteArray body = QByteArray(type, 4) + data;
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        stream << quint32(data.size());
+        out += body;
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+        QDataStream tail(&out, QIODevice::Append);
+        tail << crc;
+        return out;
+    };
+    QByteArray header;
+    QDataStream h(&header, QIODevice::WriteOnly);
+    h << width << height << quint8(1) << quint8(0) << quint8(0) << quint8(0) << quint8(0);
+    const QByteArray rows(int(height) * int((width + 7) / 8 + 1), '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(rows).mid(4)) +
+           chunk("IEND", QByteArray());
+}
 
 class Bitmaps : public ::testing::Test {
 protected:
@@ -186,6 +210,14 @@ TEST_F(Bitmaps, DecodingRefusesWhatIsNoImage) {
     EXPECT_TRUE(BitmapContainer::decode(reinterpret_cast<const TUint8*>(text.constData()), text.size()).isNull());
     EXPECT_TRUE(BitmapContainer::decode(nullptr, 0).isNull());
     EXPECT_RUNTIME_ERROR(BitmapContainer::decode(nullptr, -1), ErrorHandling::IndexOutOfBounds);
+    // Pictures beyond the pixel limit are refused by their header's size: a
+    // few kilobytes of png could otherwise ask for gigabytes.
+    for (int side : {64, 8193}) {
+        SCOPED_TRACE(side);
+        const QByteArray png = blackPng(side, side);
+        EXPECT_EQ(BitmapContainer::decode(reinterpret_cast<const TUint8*>(png.constData()), png.size()).isNull(),
+                  side > 8192);
+    }
     const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
     const QPixmap pixmap = BitmapContainer::decode(reinterpret_cast<const TUint8*>(gif.constData()), gif.size());
     ASSERT_FALSE(pixmap.isNull());

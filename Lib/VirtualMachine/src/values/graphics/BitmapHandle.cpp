@@ -26,7 +26,7 @@ TInt32 BitmapHandle::createCanvas(VMHeap& heap, TInt32 container) {
 
 TInt32 BitmapHandle::newBlankBitmap(VMHeap& heap, TInt32 width, TInt32 height) {
     WrapperUtilities::requireGraphics();
-    if (TInt64(width) * height > kMaxPixels)
+    if (TInt64(width) * height > BitmapContainer::kMaxPixels)
         ErrorHandling::throwError(ErrorHandling::InvalidArgument, "Bitmap too large");
     return heap.createObject<BitmapContainer>(kBitmapHeapType, width, height);
 }

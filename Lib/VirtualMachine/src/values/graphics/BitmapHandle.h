@@ -27,11 +27,8 @@ public:
     static TInt32 create(VMHeap& heap, TInt32 bitmap);
     // A new kind-1 handle on an existing container.
     static TInt32 createCanvas(VMHeap& heap, TInt32 container);
-    // The most pixels a bitmap may have (256 MB of 32-bit pixels): a larger
-    // request would exhaust the process's memory.
-    static constexpr TInt64 kMaxPixels = TInt64(1) << 26;
     // A new bitmap (heap type 5) of that size, not filled; a size of more
-    // than kMaxPixels throws ErrorHandling::InvalidArgument "Bitmap too large".
+    // than BitmapContainer::kMaxPixels throws ErrorHandling::InvalidArgument "Bitmap too large".
     static TInt32 newBlankBitmap(VMHeap& heap, TInt32 width, TInt32 height);
     // A new bitmap of that size filled with `colour`; 0 when either side is 0.
     static TInt32 newBitmap(VMHeap& heap, TInt32 width, TInt32 height, TUint32 colour);
