@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <vector>
 
-struct FontImageSpec {
+struct FontImageLayout {
     int ascent;
     int height;  // glyph height H
     std::vector<int> widths;
@@ -19,28 +19,28 @@ constexpr QRgb kMark = 0xFFFFFFFF;
 
 // One strip: glyph i fills its cell with coverage `coverage(i, x, y)`.
 template <class Coverage>
-QImage singleStripFont(const FontImageSpec& spec, Coverage coverage) {
+QImage singleStripFont(const FontImageLayout& layout, Coverage coverage) {
     int width = 1;
-    for (int w : spec.widths) width += w;
-    QImage image(width + 1, spec.height + 1, QImage::Format_ARGB32);
+    for (int w : layout.widths) width += w;
+    QImage image(width + 1, layout.height + 1, QImage::Format_ARGB32);
     image.fill(0);
-    for (int y = 0; y < spec.ascent; ++y) image.setPixel(0, y, kMark);
-    image.setPixel(0, spec.height, kMark);
+    for (int y = 0; y < layout.ascent; ++y) image.setPixel(0, y, kMark);
+    image.setPixel(0, layout.height, kMark);
     int x = 1;
-    for (size_t i = 0; i < spec.widths.size(); ++i) {
-        for (int gx = 0; gx < spec.widths[i]; ++gx)
-            for (int gy = 0; gy < spec.height; ++gy) {
+    for (size_t i = 0; i < layout.widths.size(); ++i) {
+        for (int gx = 0; gx < layout.widths[i]; ++gx)
+            for (int gy = 0; gy < layout.height; ++gy) {
                 const int c = coverage(int(i), gx, gy);
                 image.setPixel(x + gx, gy, qRgba(c, c, c, c));
             }
-        x += spec.widths[i];
-        image.setPixel(x, spec.height, kMark);
+        x += layout.widths[i];
+        image.setPixel(x, layout.height, kMark);
     }
     return image;
 }
 
-inline QImage singleStripFont(const FontImageSpec& spec) {
-    return singleStripFont(spec, [](int, int, int) { return 255; });
+inline QImage singleStripFont(const FontImageLayout& layout) {
+    return singleStripFont(layout, [](int, int, int) { return 255; });
 }
 
 // The printable ASCII characters of DejaVu Sans at `pixelSize`, each glyph
@@ -53,18 +53,18 @@ inline QImage dejaVuFont(int pixelSize, QFontMetrics** metricsOut = nullptr) {
     delete metrics;
     metrics = new QFontMetrics(font);
     if (metricsOut) *metricsOut = metrics;
-    FontImageSpec spec{metrics->ascent(), metrics->height(), {}};
-    for (int c = 32; c < 127; ++c) spec.widths.push_back(metrics->horizontalAdvance(QChar(c)));
-    QImage image = singleStripFont(spec, [](int, int, int) { return 0; });
+    FontImageLayout layout{metrics->ascent(), metrics->height(), {}};
+    for (int c = 32; c < 127; ++c) layout.widths.push_back(metrics->horizontalAdvance(QChar(c)));
+    QImage image = singleStripFont(layout, [](int, int, int) { return 0; });
     QPainter painter(&image);
     // Glyphs stay off the metrics column and the marker row.
-    painter.setClipRect(1, 0, image.width() - 1, spec.height);
+    painter.setClipRect(1, 0, image.width() - 1, layout.height);
     painter.setFont(font);
     painter.setPen(Qt::white);
     int x = 1;
     for (int c = 32; c < 127; ++c) {
         painter.drawText(x, metrics->ascent(), QString(QChar(c)));
-        x += spec.widths[size_t(c - 32)];
+        x += layout.widths[size_t(c - 32)];
     }
     return image;
 }
