@@ -4,16 +4,9 @@
 
 #include "ApplicationInterface.h"
 #include "ErrorHandling.h"
-#include "Graphics/GraphicsContainer.h"
+#include "BitmapHandle.h"
+#include "GraphicsContainer.h"
 #include "Heap.h"
-
-namespace {
-
-// A bitmap handle of kind 1: the drawing context of an existing container.
-constexpr TInt32 kCanvasHandleKind = 1;
-constexpr TInt32 kBitmapHandleWords = 3;
-
-}  // namespace
 
 MainViewBase::MainViewBase(const CAppsString& applicationDirectory, std::ostream& errorStream)
     : QWidget(nullptr), EventLoopServices(applicationDirectory, errorStream) {}
@@ -28,17 +21,16 @@ void MainViewBase::repaint(TInt32 x, TInt32 y, TInt32 width, TInt32 height) {
 void MainViewBase::paintEvent(QPaintEvent*) {
     if (!mApplication || mDrawFailed) return;
     VMHeap& heap = *mApplication->vmHeap();
-    const TInt32 container = heap.createObject<GraphicsContainer>(GraphicsContainer::kHeapType, this);
-    GraphicsContainer& canvas = *heap.object<GraphicsContainer>(container, GraphicsContainer::kHeapType);
+    QTransform rotation;
     if (isCanvasRotated()) {
         // Canvas point (cx, cy) lands on window point (cy, height - cx).
-        canvas.painter().translate(0, height());
-        canvas.painter().rotate(-90);
+        rotation.translate(0, height());
+        rotation.rotate(-90);
     }
-    const TInt32 handle = heap.allocateWords(kBitmapHandleWords, GC_CODE_BITMAP_HANDLE);
-    TInt32* words = HeapEntry::ofReference(handle)->words();
-    words[0] = kCanvasHandleKind;
-    words[1] = container;
+    const TInt32 container =
+        heap.createObject<GraphicsContainer>(BitmapHandle::kContainerHeapType, static_cast<QPaintDevice*>(this), rotation);
+    GraphicsContainer& canvas = *heap.object<GraphicsContainer>(container, BitmapHandle::kContainerHeapType);
+    const TInt32 handle = BitmapHandle::createCanvas(heap, container);
     // The collection that follows the draw callback must leave the container
     // to be ended here.
     heap.addRoot(container);

@@ -113,8 +113,8 @@ TEST_F(HostNatives, SystemTextsAndQueries) {
         {"  PUSH_I32 5\n  PUSH_I32 1\n  NATIVE System 16\n  INT_TO_STRING\n  NATIVE Debug 1", {"5"}},
         {"  NATIVE System 42", {"10", "VMException: System:42"}},
         {"  NATIVE System -1", {"10", "VMException: System:-1"}},
-        // What needs the window or the font files is refused, not faked.
-        {"  NATIVE System 10", {"13", "UnsupportedFeatureException: fonts are not available"}},
+        // What needs the window, or fonts without a GUI application, is refused, not faked.
+        {"  NATIVE System 10", {"13", "UnsupportedFeatureException: graphics need a GUI application"}},
         {"  PUSH_I32 1\n  NATIVE System 15", {"13", "UnsupportedFeatureException: touch events need the window"}},
         // Extension 3 is no compiled-in one, and the application has no module 3.so.
         {"  EXT_NATIVE 3 1", {"10", "VMException: DLL not supported"}},

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "HostFixture.h"
+#include "NativeDispatch.h"
 #include "MainView/X11Window.h"
 
 namespace {
@@ -63,6 +64,23 @@ TEST_F(InputTest, KeysCarryTheirCodeAndText) {
               (Calls{"pressed 65 0 'a'", "released 65 0 'a'", "pressed 16777216 0 ''", "pressed 65 0 'A'",
                      "released 65 0 'A'", "released 16777216 0 ''", "pressed 16777216 0 '\x1b'",
                      "pressed 16777219 0 ''", "released 16777219 0 ''"}));
+}
+
+// System 15 switches the window's touch events off and on again.
+TEST_F(InputTest, TheSystemNativeSwitchesTouchEvents) {
+    TInt32 stack[2] = {};
+    VMState state;
+    state.stack = stack;
+    NativeContext context;
+    context.state = &state;
+    context.services = view.get();
+    for (const TInt32 flag : {0, 1}) {
+        stack[0] = flag;
+        state.stackTop = 0;
+        NativeDispatcher::call(context, TInt32(NativeGroup::System), 15);
+        EXPECT_EQ(state.stackTop, -1);
+        EXPECT_EQ(view->testAttribute(Qt::WA_AcceptTouchEvents), flag != 0);
+    }
 }
 
 TEST_F(InputTest, ThePointerIsInvertedInPortrait) {

@@ -7,7 +7,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "Graphics/GraphicsContainer.h"
+#include "BitmapHandle.h"
+#include "GraphicsContainer.h"
 #include "HostFixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ protected:
     GraphicsContainer& canvasOf(TInt32 handle) {
         const TInt32* words = recorder.heap.liveEntry(handle)->words();
         EXPECT_EQ(words[0], 1);
-        return *recorder.heap.object<GraphicsContainer>(words[1], GraphicsContainer::kHeapType);
+        return *recorder.heap.object<GraphicsContainer>(words[1], BitmapHandle::kContainerHeapType);
     }
 
     // Shows the window and paints it once, synchronously.
@@ -122,7 +123,7 @@ TEST_F(PaintTest, TheContainerIsEndedWhenTheDrawCallbackReturns) {
     };
     paintAndGrab();
     ASSERT_NE(container, 0);
-    GraphicsContainer& canvas = *recorder.heap.object<GraphicsContainer>(container, GraphicsContainer::kHeapType);
+    GraphicsContainer& canvas = *recorder.heap.object<GraphicsContainer>(container, BitmapHandle::kContainerHeapType);
     EXPECT_FALSE(canvas.isActive());
     canvas.fillRect(0, 0, 10, 10, kRed);  // does nothing
     canvas.end();                         // a second end is harmless

@@ -187,12 +187,13 @@ TEST(Invocation, NestedInvocationIsRefusedAndTheMachineStaysUsable) {
     EXPECT_EQ(simple.reported, (std::vector<TInt32>{1, 1}));
 }
 
-TEST(Invocation, UnbuiltNativeGroupBecomesAnApplicationException) {
+// A native that needs the host's services, on a machine without them.
+TEST(Invocation, UnsupportedNativeBecomesAnApplicationException) {
     TestMachine vm;
-    vm.loadImage(mainImage("  NATIVE Graphics 1", kReportingErrorMethod));
+    vm.loadImage(mainImage("  NATIVE Screen 1", kReportingErrorMethod));
     EXPECT_RUNTIME_ERROR(vm.invoke("main"), ErrorHandling::Runtime);
     EXPECT_EQ(vm.reported, std::vector<TInt32>{ErrorHandling::UnsupportedFeature});
-    EXPECT_EQ(vm.strings, std::vector<std::string>{"UnsupportedFeatureException: Graphics"});
+    EXPECT_EQ(vm.strings, std::vector<std::string>{"UnsupportedFeatureException: host services are not available"});
 }
 
 }  // namespace

@@ -15,12 +15,6 @@ TEST(NativeDispatch, GroupsThatAreNotGroupsAreInternalErrors) {
     }
 }
 
-TEST(NativeDispatch, GroupsWithoutAFamilyAreUnsupported) {
-    VMState state;
-    EXPECT_RUNTIME_ERROR_MESSAGE(NativeDispatcher::call(&state, 18, 1), ErrorHandling::UnsupportedFeature,
-                                 "UnsupportedFeatureException: Graphics");
-}
-
 // An unknown index names the group's prefix as the group list gives it.
 TEST(NativeDispatch, UnknownIndicesCarryTheGroupsPrefix) {
     TInt32 stack[8] = {};

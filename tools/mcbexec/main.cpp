@@ -1,18 +1,24 @@
 // mcbexec [--max-ms N] [DIR]: runs the application in DIR (default: the
 // current directory) without a window. It loads DIR/index.mcb, runs
 // "::global::init" and "main" with the same file, time and log services as
-// the window, and then, while the application has live timers, runs an event
-// loop that delivers their ticks. The run ends when the application exits
-// (System 1), when its last timer is stopped, or after N milliseconds of the
-// event loop.
+// the window, and then, while the application has live timers or extension
+// work in flight (requests, processes, sensor observers), runs an event loop
+// that delivers their events. The run ends when the application exits
+// (System 1), when nothing is left to wait for, or after N milliseconds of the
+// event loop. Bitmaps and fonts work on Qt's offscreen platform, so no display
+// is needed.
 //
 // Exit status 0 after a normal end, also at the time limit (which is reported
 // on its own "LOG: " line); 1 with "Failed to open '<path>'" when the image
 // cannot be opened, and 1 with "FATAL: " and the error's message when a
 // runtime error ends the run. Log lines go to standard error as "LOG: " + text.
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <QCoreApplication>
+#include <cerrno>
+
+#include <QGuiApplication>
 #include <QDir>
 #include <QString>
 #include <QTimer>
@@ -52,11 +58,22 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// Delivers timer ticks until the last timer is gone or the limit is reached.
-void runTimers(QCoreApplication& app, HeadlessServices& services, long maxMs) {
+// How often the loop checks whether extension work is still in flight.
+constexpr int kIdleCheckMs = 20;
+
+// Delivers events while the application waits for any; returns the loop's
+// exit status (1 when a callback failed fatally).
+int runEventLoop(QGuiApplication& app, HeadlessServices& services, long maxMs) {
     Scheduler& scheduler = services.scheduler();
-    if (scheduler.liveTimerCount() == 0) return;
-    scheduler.setOnLastTimerRemoved([&app] { app.exit(0); });
+    const auto waiting = [&] { return scheduler.liveTimerCount() > 0 || services.extensions().hasPendingWork(); };
+    if (!waiting()) return 0;
+    const auto exitWhenIdle = [&] {
+        if (!waiting()) app.exit(0);
+    };
+    scheduler.setOnLastTimerRemoved(exitWhenIdle);
+    QTimer idleCheck;
+    QObject::connect(&idleCheck, &QTimer::timeout, &app, exitWhenIdle);
+    idleCheck.start(kIdleCheckMs);
     QTimer limit;
     if (maxMs >= 0) {
         limit.setSingleShot(true);
@@ -68,8 +85,9 @@ void runTimers(QCoreApplication& app, HeadlessServices& services, long maxMs) {
         });
         limit.start(int(maxMs));
     }
-    app.exec();
+    const int status = app.exec();
     scheduler.setOnLastTimerRemoved(nullptr);
+    return status;
 }
 
 }  // namespace
@@ -80,7 +98,15 @@ int main(int argc, char** argv) {
         std::cerr << "usage: mcbexec [--max-ms N] [DIR]\n";
         return 2;
     }
-    QCoreApplication app(argc, argv);
+    // Headless: drawing goes to offscreen surfaces unless a platform is named.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The GUI application wants a private runtime directory; without one it
+    // warns on standard error, which carries the application's log.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
+        if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+    QGuiApplication app(argc, argv);
     HeadlessServices services(applicationDirectory(options.directory));
     services.recordStartTime();
     try {
@@ -90,7 +116,7 @@ int main(int argc, char** argv) {
         if (!StartupSteps::loadApplicationImage(services, vm, std::cerr)) return 1;
         vm.runGlobalInit();
         vm.runMain();
-        runTimers(app, services, options.maxMs);
+        return runEventLoop(app, services, options.maxMs);
     } catch (const ErrorHandlingException&) {
         StartupSteps::writeFatal(std::cerr);
         return 1;
@@ -100,5 +126,4 @@ int main(int argc, char** argv) {
         StartupSteps::writeFatal(std::cerr);
         return 1;
     }
-    return 0;
 }

@@ -30,12 +30,8 @@ constexpr std::array<Group, kNativeGroupLimit> kGroups = buildGroups();
 
 }  // namespace
 
-// The family of the groups whose natives are not built yet: no entries.
-const NativeFamily unbuiltNatives{};
-
 TInt32 NativeDispatcher::call(const NativeContext& context, TInt32 group, TInt32 index) {
     if (TUint32(group) >= TUint32(kNativeGroupLimit) || !kGroups[group].name) invalidGroup(group);
     const Group& g = kGroups[group];
-    if (g.family == &unbuiltNatives) ErrorHandling::throwError(ErrorHandling::UnsupportedFeature, g.name);
     return runNative(*g.family, g.prefix, context, index);
 }

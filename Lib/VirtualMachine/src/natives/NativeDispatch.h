@@ -8,8 +8,7 @@
 namespace NativeDispatcher {
 
 // Runs native `index` of `group`. A number that is no group throws code 11
-// "Internal error: invalid group in native call: " + group; a group whose
-// family is not built throws code 13 with the group's name. Returns the new
+// "Internal error: invalid group in native call: " + group. Returns the new
 // stack top.
 TInt32 call(const NativeContext& context, TInt32 group, TInt32 index);
 // The same on a bare machine (no host services, no random generator).

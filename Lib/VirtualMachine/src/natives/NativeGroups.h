@@ -7,8 +7,7 @@
 
 #include "Types.h"
 
-// X(number, Name, error prefix, family). A family of `unbuilt` has no natives
-// yet: calling it throws code 13 with the group's name.
+// X(number, Name, error prefix, family).
 #define MCB_NATIVE_GROUPS(X)                           \
     X(1, ByteArray, "Vector: ", byteArray)             \
     X(3, IntArray, "Vector: ", intArray)               \
@@ -25,9 +24,9 @@
     X(15, Size, "Size: ", size)                        \
     X(16, Position, "Position: ", position)            \
     X(17, Rectangle, "Rectangle: ", rectangle)         \
-    X(18, Graphics, "Graphics: ", unbuilt)             \
-    X(19, Bitmap, "Bitmap: ", unbuilt)                 \
-    X(20, Font, "Font: ", unbuilt)                     \
+    X(18, Graphics, "Graphics: ", graphics)            \
+    X(19, Bitmap, "Bitmap: ", bitmap)                  \
+    X(20, Font, "Font: ", font)                        \
     X(21, OutputStream, "OutputStream: ", outputStream) \
     X(22, FileWriter, "FileWriter: ", fileWriter)       \
     X(23, InputStream, "InputStream: ", inputStream)    \

@@ -1,11 +1,14 @@
 // System natives (group 32): the client machine's own services (exit,
 // restart, clocks, the application object, platform texts, the current date)
 // and "dll entry" (index 99), which loads an image and enters its entry
-// method. Fonts and touch-event switching need the window and are refused
-// with ErrorHandling::UnsupportedFeature where there is none.
+// method. Touch-event switching needs the window and is refused with
+// ErrorHandling::UnsupportedFeature where there is none; fonts need the GUI
+// application (on the offscreen platform without a display).
 #include "ClientVM.h"
 #include "DateTime.h"
 #include "NativeTable.h"
+#include "TouchEventSwitch.h"
+#include "WrapperUtilities.h"
 
 namespace {
 
@@ -52,13 +55,32 @@ TInt32 currentDate(NativeArguments& args, NativeForm) {
     const Vantel::DateTime now = Vantel::DateTime::current(args.integer());
     return args.resultWord(args.heap().createObjectInCell<Vantel::DateTime>(Vantel::DateTime::kHeapType, now).cell);
 }
-// 10-12: the font natives.
-TInt32 fonts(NativeArguments&, NativeForm) {
-    ErrorHandling::throwError(ErrorHandling::UnsupportedFeature, "fonts are not available");
+// 10: -> the platform font in a new cell.
+TInt32 nativeFont(NativeArguments& args, NativeForm) {
+    return args.resultWord(WrapperUtilities::newNativeFont(args.heap()));
 }
-// 15: switching touch events on.
-TInt32 touchEvents(NativeArguments&, NativeForm) {
-    ErrorHandling::throwError(ErrorHandling::UnsupportedFeature, "touch events need the window");
+// A bitmap font's new cell, or refusal of what did not decode.
+TInt32 bitmapFontResult(NativeArguments& args, TInt32 cell) {
+    if (!cell) ErrorHandling::throwError(ErrorHandling::InvalidArgument, "Could not load font");
+    return args.resultWord(cell);
+}
+// 11: path -> the bitmap font drawn in the image file, in a new cell.
+TInt32 bitmapFontFromFile(NativeArguments& args, NativeForm) {
+    const OString& path = args.string();
+    return bitmapFontResult(args, WrapperUtilities::LoadBitmapFromFile(path, true, args.services(), args.heap()));
+}
+// 12: bytes -> the bitmap font drawn in the encoded image, in a new cell.
+TInt32 bitmapFontFromBytes(NativeArguments& args, NativeForm) {
+    const NativeArrays::ByteView bytes = NativeArrays::nextBytes(args);
+    if (bytes.count == 0) ErrorHandling::throwError(ErrorHandling::InvalidArgument, "byte[] is empty");
+    return bitmapFontResult(args, WrapperUtilities::decodeFont(args.heap(), bytes.bytes, bytes.count));
+}
+// 15 (flag): touch events on or off, where the host has a window that takes them.
+TInt32 touchEvents(NativeArguments& args, NativeForm) {
+    auto* window = dynamic_cast<TouchEventSwitch*>(&args.services());
+    if (!window) ErrorHandling::throwError(ErrorHandling::UnsupportedFeature, "touch events need the window");
+    window->enableTouchEvents(args.integer() != 0);
+    return args.none();
 }
 // 13 (two slots) and 16 (one): accepted and ignored.
 TInt32 ignored(NativeArguments& args, NativeForm) {
@@ -89,10 +111,12 @@ constexpr NativeTable<1, 99> kTable = [] {
     t.put(7, query7, 0);
     t.put(8, currentTimeMillis, 0);
     t.put(9, currentDate, 1);
-    t.putRun(10, 12, fonts, 0);
+    t.put(10, nativeFont, 0);
+    t.put(11, bitmapFontFromFile, 1);
+    t.put(12, bitmapFontFromBytes, 1);
     t.put(13, ignored, 2);
     t.put(14, platformName, 0);
-    t.put(15, touchEvents, 0);
+    t.put(15, touchEvents, 1);
     t.put(16, ignored, 1);
     t.put(17, deviceIdentifier, 0);
     t.put(99, dllEntry, 2);
