@@ -17,4 +17,8 @@ public:
     }
     // Performs operation `opcode` on the operand stack; failures are thrown.
     virtual void callDllNative(VMState* state, unsigned int opcode) = 0;
+    // Whether the extension has work under way that only the event loop
+    // completes (a network request running): a host without a window keeps
+    // its loop turning while any extension says so.
+    virtual bool hasPendingWork() const { return false; }
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "ErrorHandling.h"
+#include "HttpDll.h"
 #include "Vec.h"
 #include "XMLDll.h"
 
@@ -15,10 +16,14 @@ std::shared_ptr<DLLInterface> createXml(ExtensionRegistry& registry) {
     return std::make_shared<XMLDll>(registry.virtualMachine(), &registry.frameworkServices());
 }
 
+std::shared_ptr<DLLInterface> createHttp(ExtensionRegistry&) {
+    return std::make_shared<HttpDll>();
+}
+
 // Extensions whose factory is null are not part of this build yet: a call to
 // them is refused with code 13 rather than looked for as a module.
 const ExtensionRegistry::BuiltInKind kBuiltIns[] = {
-    {19, "HTTP", nullptr, true},
+    {19, "HTTP", createHttp, true},
     {20, "sensors", nullptr, true},
     {23, "XML", createXml, false},
     {24, "video player", nullptr, false},
@@ -51,6 +56,12 @@ const ExtensionRegistry::BuiltInKind* ExtensionRegistry::kindOf(TInt32 number) {
 DLLInterface* ExtensionRegistry::builtIn(TInt32 number) const {
     const auto found = mBuiltIns.find(number);
     return found == mBuiltIns.end() ? nullptr : found->second.get();
+}
+
+bool ExtensionRegistry::hasPendingWork() const {
+    for (const auto& entry : mBuiltIns)
+        if (entry.second && entry.second->hasPendingWork()) return true;
+    return false;
 }
 
 VANTEL::Extension* ExtensionRegistry::loaded(TInt32 number) const {

@@ -33,6 +33,10 @@ public:
     // Performs one extension call; failures are thrown.
     void callExtension(VMState* state, TInt32 number, TInt32 opcode);
 
+    // Whether any compiled-in extension has work under way that the event
+    // loop completes (DLLInterface::hasPendingWork).
+    bool hasPendingWork() const;
+
     // The compiled-in extension with that number once it exists, else null.
     DLLInterface* builtIn(TInt32 number) const;
     // The loaded extension with that number, else null.
