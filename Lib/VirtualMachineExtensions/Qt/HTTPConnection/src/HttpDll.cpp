@@ -162,6 +162,8 @@ enum RequestForm : TInt32 {
 // read buffer size.
 TInt32 newRequest(NativeArguments& args, RequestForm form, bool withBufferSize) {
     const TInt32 observer = args.integer();
+    // The collector follows the observer: it must be an object of the heap.
+    if (observer) args.heap().liveEntry(observer);
     OString url;
     TInt32 formReference = 0, formKind = 0;
     QByteArray body;
