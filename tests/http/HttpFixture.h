@@ -85,13 +85,17 @@ inline std::ostream& operator<<(std::ostream& out, const HttpEvent& e) {
 }
 
 class HttpFixture : public FileFixture {
-protected:
-    static void SetUpTestSuite() {
+public:
+    // Network access needs an application object for its event loop.
+    static void ensureApplication() {
         static int argc = 1;
         static char name[] = "test_http";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     }
+
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
 
     void SetUp() override {
         FileFixture::SetUp();
