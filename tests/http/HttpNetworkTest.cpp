@@ -239,6 +239,42 @@ TEST_F(Http, SuspendHoldsTheQueueAndStartNextResumesIt) {
     EXPECT_EQ(call(kQueuedCount, {c}), 1);
 }
 
+// A machine whose "main" turns the event loop for a while, as a native that
+// waits for something could.
+class SpinningMachine final : public TestMachine {
+public:
+    static constexpr TInt32 kSpin = 99;
+    std::function<void()> whileRunning;
+    void nativeCall(TInt32 group, TInt32 index) override {
+        if (group == TInt32(NativeGroup::Debug) && index == kSpin) {
+            whileRunning();
+            return;
+        }
+        TestMachine::nativeCall(group, index);
+    }
+};
+
+TEST_F(Http, NoEventIsDeliveredWhileTheMachineRunsBytecode) {
+    SpinningMachine machine;
+    machine.loadImage(mainImage("  NATIVE Debug 99"));
+    http->context().vm = &machine;
+    size_t duringMain = 0;
+    machine.whileRunning = [&] {
+        spin(600);  // the whole reply arrives meanwhile
+        duringMain = events.size();
+    };
+    std::string body;
+    onEvent = [&](TInt32 response) { body += bodyOf(response); };
+    fetch({request(server.url("/chunks"))});
+    machine.invoke("main");
+    EXPECT_EQ(duringMain, 0u);
+    EXPECT_TRUE(events.empty());
+    // Afterwards, in order: what arrived meanwhile is one data event.
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(events, (std::vector<HttpEvent>{kHeaders200, kData200, kDone200}));
+    EXPECT_EQ(body, "aaabbbccc");
+}
+
 TEST_F(Http, ARunningClientOutlivesTheApplicationsReferences) {
     const TInt32 c = make(kCreateClientAndStart, {observer(), str(server.url("/chunks")), 80, 0});
     const TInt32 client = held(c);
