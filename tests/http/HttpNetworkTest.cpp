@@ -110,6 +110,44 @@ TEST_F(Http, AMultipartFormIsSentByteForByte) {
     EXPECT_NE(object<HttpForm>(form).body(), first);
 }
 
+TEST_F(Http, ClientsThatStartAtOnceSendTheirBodies) {
+    writeFile("app/body.txt", "from a file");
+    auto input = std::make_unique<VANTEL::FileInputStream>();
+    ASSERT_TRUE(input->open(path("app/body.txt")));
+    const TInt32 holder =
+        stack.variable({stack.heap().createObject<StreamHolder>(StreamHolder::kHeapType, std::move(input))});
+    const TInt32 form = make(kCreateForm);
+    run(kSetTextField, {form, str("k"), str("v"), str(""), str("")});
+    // target, observer, URL, [body or form and kind], port, ignored
+    make(kCreateClientAndStart, {observer(), str(server.url("/echo/34")), 80, 0});
+    make(kCreateClientAndStartForm, {observer(), str(server.url("/echo/35")), form, 2, 80, 0});
+    make(kCreateClientAndStartStream, {observer(), str(server.url("/echo/51")), holder, 80});
+    make(kCreateClientAndStartBytes, {observer(), str(server.url("/echo/52")), stack.newBytes({'b', 'y'}), 80});
+    ASSERT_TRUE(waitIdle());
+    std::map<QByteArray, QByteArray> sent;
+    for (const RecordedRequest& r : server.requests()) sent[r.method + " " + r.target] = r.body;
+    EXPECT_EQ(sent, (std::map<QByteArray, QByteArray>{{"GET /echo/34", ""},
+                                                      {"POST /echo/35?k=v", "k=v"},
+                                                      {"POST /echo/51", "from a file"},
+                                                      {"POST /echo/52", "by"}}));
+    EXPECT_EQ(std::count(events.begin(), events.end(), kDone200), 4);
+}
+
+TEST_F(Http, TheReadBufferSizeBoundsWhatOneEventBrings) {
+    std::vector<size_t> sizes;
+    onEvent = [&](TInt32 response) { sizes.push_back(bodyOf(response).size()); };
+    const TInt32 r = request(server.url("/size/200000"));
+    run(kSetReadBufferSize, {r, 1000});
+    fetch({r});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(events.back(), kDone200);
+    size_t total = 0;
+    for (size_t n : sizes) total += n;
+    EXPECT_EQ(total, 200000u);
+    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 1000u);
+    EXPECT_GE(sizes.size(), 200u);
+}
+
 TEST_F(Http, ABodyInThreeChunksGivesOneDataEventEach) {
     std::vector<std::string> taken;
     onEvent = [&](TInt32 response) { taken.push_back(bodyOf(response)); };

@@ -50,6 +50,11 @@ void HTTPConnectionInstance::start(HttpRequest& request, VMHeap& heap) {
     QNetworkRequest networkRequest(url);
     for (const HttpTransactionBase::Header& header : request.headers())
         networkRequest.setRawHeader(header.name.toQString().toLatin1(), header.value.toQString().toLatin1());
+    // A body without a type goes as the network layer would send it anyway,
+    // without the warning it writes to standard error, where the headless
+    // runner's log lines go.
+    if (!mOutgoing.isEmpty() && !networkRequest.hasRawHeader("Content-Type"))
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
     mReply = mOutgoing.isEmpty() ? mManager->get(networkRequest) : mManager->post(networkRequest, mOutgoing);
     mReply->setReadBufferSize(qMax(0, request.readBufferSize));
     connect(mReply, &QNetworkReply::finished, this, &HTTPConnectionInstance::on_reply_finished);
