@@ -50,6 +50,8 @@ TEST_F(HttpObjects, HeadersAreReadFromText) {
         {"A: 1\r\nno separator\r\n", "A: 1\r\n"},    // stops at the first line without ": "
         {"A: b: c\r\n", "A: b: c\r\n"},              // the first ": " splits
         {": empty name\r\n", ": empty name\r\n"},
+        // Empty names and values anywhere.
+        {"A: \r\n: x\r\nB: 2\r\n", "A: \r\n: x\r\nB: 2\r\n"},
         {"", ""},
     };
     for (const auto& c : cases) {

@@ -16,6 +16,11 @@ bool sameName(const OString& a, const OString& b) {
     return a.compareIgnoreCase(b) == 0;
 }
 
+// Units first .. end - 1 of a text; empty when there are none.
+OString part(const OString& text, TInt32 first, TInt32 end) {
+    return first < end ? text.substring(first, end - 1) : OString();
+}
+
 TInt32 bytesOf(const OString& text) {
     return text.length() * 2;
 }
@@ -100,7 +105,7 @@ void HttpTransactionBase::setFromText(const OString& text) {
         const TInt32 colon = text.find(kSeparator, at, last);
         if (end < 0 || colon < 0) break;
         if (colon > end) ErrorHandling::throwError(ErrorHandling::Range, "HTTPEngine: malformed header line");
-        parsed.push_back(Header{text.substring(at, colon - 1), text.substring(colon + 2, end - 1)});
+        parsed.push_back(Header{part(text, at, colon), part(text, colon + 2, end)});
         at = end + 2;
     }
     mHeaders = std::move(parsed);
