@@ -299,7 +299,7 @@ TEST_F(Http, NoEventIsDeliveredWhileTheMachineRunsBytecode) {
     http->context().vm = &machine;
     size_t duringMain = 0;
     machine.whileRunning = [&] {
-        spin(600);  // the whole reply arrives meanwhile
+        spin(800);  // the whole reply arrives meanwhile
         duringMain = events.size();
     };
     std::string body;

@@ -4,7 +4,7 @@
 // for each other. It records every request it reads and answers by path:
 //
 //   /echo...        200, "echo"
-//   /chunks         200 with Content-Length 9: "aaa", "bbb", "ccc" 150 ms apart
+//   /chunks         200 with Content-Length 9: "aaa", "bbb", "ccc" 200 ms apart
 //   /silent         reads the request and never answers
 //   /reset          reads the request and resets the connection
 //   /size/N         200 with N bytes (0, 1, ... 250, 0, ...), written as the
@@ -111,8 +111,8 @@ private:
             socket->write(head(200, "OK", "", 4) + "echo");
         } else if (target == "/chunks") {
             socket->write(head(200, "OK", "", 9) + "aaa");
-            QTimer::singleShot(150, socket, [socket] { socket->write("bbb"); });
-            QTimer::singleShot(300, socket, [socket] { socket->write("ccc"); });
+            QTimer::singleShot(200, socket, [socket] { socket->write("bbb"); });
+            QTimer::singleShot(400, socket, [socket] { socket->write("ccc"); });
         } else if (target == "/silent") {
         } else if (target == "/reset") {
             // A zero linger time makes closing send a reset.
