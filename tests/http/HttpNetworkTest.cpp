@@ -149,6 +149,23 @@ TEST_F(Http, TheReadBufferSizeBoundsWhatOneEventBrings) {
     EXPECT_GE(sizes.size(), 100u);
 }
 
+TEST_F(Http, AFormWhoseFileCannotBeReadSendsNothing) {
+    writeFile("app/gone.txt", "never sent");
+    auto input = std::make_unique<VANTEL::FileInputStream>();
+    ASSERT_TRUE(input->open(path("app/gone.txt")));
+    input->close();
+    const TInt32 holder =
+        stack.variable({stack.heap().createObject<StreamHolder>(StreamHolder::kHeapType, std::move(input))});
+    const TInt32 form = make(kCreateForm);
+    run(kSetStreamField, {form, str("file"), holder, str("text/plain"), str("gone.txt")});
+    fetch({request(server.url("/echo/form"), kCreateFormRequest, {form, 2}), request(server.url("/echo/after"))});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(events, (std::vector<HttpEvent>{{5, 0}, kHeaders200, kData200, kDone200}));
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].target, "/echo/after");
+}
+
 TEST_F(Http, ABodyInThreeChunksGivesOneDataEventEach) {
     std::vector<std::string> taken;
     onEvent = [&](TInt32 response) { taken.push_back(bodyOf(response)); };
