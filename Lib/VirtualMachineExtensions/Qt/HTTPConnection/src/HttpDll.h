@@ -6,7 +6,13 @@
 //
 // Objects are created into target variables; handles (results that name an
 // existing or a copied object) are new pointer cells; texts are new string
-// values and bodies new byte arrays.
+// values and bodies new byte arrays. A field's stream is handed back as the
+// stream holder itself, as a target receives it; the value of a stream field
+// is empty. Observers must be heap objects (the collector follows them).
+//
+// A response holds at most HttpContext::bodyLimit bytes (64 MiB) of body not
+// yet taken; a reply that would exceed it ends with the network-error state.
+// Redirects are delivered as they are, not followed.
 #include <memory>
 
 #include "DLLInterface.h"
