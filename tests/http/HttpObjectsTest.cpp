@@ -183,10 +183,10 @@ TEST_F(HttpObjects, UnknownOpcodesAndWrongObjectsAreRefused) {
     }
     // A header where a request is expected, and a null one.
     const TInt32 header = make(kCreateHeader, {str("a"), str("b")});
-    stack.push({header});
+    stack.push(header);
     EXPECT_RUNTIME_ERROR(http->callDllNative(&stack.state(), kUrl), ErrorHandling::Runtime);
     stack.clear();
-    stack.push({stack.variable({0})});
+    stack.push(stack.variable({0}));
     EXPECT_RUNTIME_ERROR(http->callDllNative(&stack.state(), kUrl), ErrorHandling::NullPointer);
     stack.clear();
 }
