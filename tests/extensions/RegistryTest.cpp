@@ -53,21 +53,25 @@ protected:
 
 TEST_F(Registry, ACompiledInExtensionIsMadeAtItsFirstCallAndKept) {
     open(MCB_MODULE_DIR);
-    EXPECT_EQ(registry->builtIn(23), nullptr);
-    EXPECT_RUNTIME_ERROR(call(23, 6), ErrorHandling::Runtime);  // an opcode the XML extension lacks
-    DLLInterface* xml = registry->builtIn(23);
-    ASSERT_NE(xml, nullptr);
-    EXPECT_RUNTIME_ERROR(call(23, 6), ErrorHandling::Runtime);
-    EXPECT_EQ(registry->builtIn(23), xml);
+    for (TInt32 number : {19, 23}) {  // HTTP, XML
+        SCOPED_TRACE(number);
+        EXPECT_EQ(registry->builtIn(number), nullptr);
+        EXPECT_RUNTIME_ERROR(call(number, 6), ErrorHandling::Runtime);  // an opcode neither has
+        DLLInterface* extension = registry->builtIn(number);
+        ASSERT_NE(extension, nullptr);
+        EXPECT_RUNTIME_ERROR(call(number, 6), ErrorHandling::Runtime);
+        EXPECT_EQ(registry->builtIn(number), extension);
+    }
 }
 
-TEST_F(Registry, ACompiledInNumberWithoutItsExtensionIsNeverLookedForAsAModule) {
+// A compiled-in number reaches its extension even where a module directory
+// is searched: no load is tried (an opcode the extension lacks fails in it).
+TEST_F(Registry, ACompiledInNumberIsNeverLookedForAsAModule) {
     open(MCB_MODULE_DIR);
     DebugMessages debug;
-    EXPECT_RUNTIME_ERROR_MESSAGE(call(19, 1), ErrorHandling::UnsupportedFeature,
-                                 "UnsupportedFeatureException: the HTTP extension (19) is not available");
+    EXPECT_THROW(call(24, 99), ErrorHandlingException);
     EXPECT_TRUE(debug.lines().isEmpty());
-    EXPECT_EQ(registry->builtIn(19), nullptr);
+    EXPECT_NE(registry->builtIn(24), nullptr);
 }
 
 TEST_F(Registry, AFailedLoadIsReportedAndTriedAgainAtTheNextCall) {

@@ -15,9 +15,10 @@ public:
         (void)vm;
         (void)other;
     }
-    // Whether the extension still expects events from the event loop
-    // (callbacks to make); the host keeps its loop running meanwhile.
-    virtual bool hasPendingWork() const { return false; }
     // Performs operation `opcode` on the operand stack; failures are thrown.
     virtual void callDllNative(VMState* state, unsigned int opcode) = 0;
+    // Whether the extension has work under way that only the event loop
+    // completes (a request running, a process, sensor observers): a host
+    // without a window keeps its loop turning while any extension says so.
+    virtual bool hasPendingWork() const { return false; }
 };

@@ -7,6 +7,7 @@
 
 #include "BrowserDLL.h"
 #include "ErrorHandling.h"
+#include "HttpDll.h"
 #include "Maemo.h"
 #include "Vec.h"
 #include "VideoPlayerDLL.h"
@@ -30,11 +31,14 @@ std::shared_ptr<DLLInterface> createBrowser(ExtensionRegistry&) {
 std::shared_ptr<DLLInterface> createPlatform(ExtensionRegistry& registry) {
     return std::make_shared<Maemo>(registry.virtualMachine());
 }
+std::shared_ptr<DLLInterface> createHttp(ExtensionRegistry&) {
+    return std::make_shared<HttpDll>();
+}
 
 // Extensions whose factory is null are not part of this build yet: a call to
 // them is refused with code 13 rather than looked for as a module.
 const ExtensionRegistry::BuiltInKind kBuiltIns[] = {
-    {19, "HTTP", nullptr, true},
+    {19, "HTTP", createHttp, true},
     {20, "sensors", createSensors, true},
     {23, "XML", createXml, false},
     {24, "video player", createVideoPlayer, false},

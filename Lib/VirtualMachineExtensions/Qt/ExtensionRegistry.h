@@ -33,12 +33,12 @@ public:
     // Performs one extension call; failures are thrown.
     void callExtension(VMState* state, TInt32 number, TInt32 opcode);
 
+    // Whether any compiled-in extension has work under way that the event
+    // loop completes (DLLInterface::hasPendingWork).
+    bool hasPendingWork() const;
+
     // The compiled-in extension with that number once it exists, else null.
     DLLInterface* builtIn(TInt32 number) const;
-    // Whether a compiled-in extension still expects events (running
-    // processes, sensor observers): the host keeps its event loop running
-    // while this holds.
-    bool hasPendingWork() const;
     // The loaded extension with that number, else null.
     VANTEL::Extension* loaded(TInt32 number) const;
 
