@@ -2,6 +2,7 @@
 // processes and logs its callbacks, and the extension's handles, opcodes and
 // observers called from C++.
 #include <QFile>
+#include <QProcess>
 
 #include "PlatformFixture.h"
 
@@ -22,6 +23,25 @@ TEST_F(Processes, AnApplicationIsToldOfEveryStartAndEndInOrder) {
                                        "spawned", "3", "started", "3", "finished", "3", "15", "0"}));
     // Every observer root was given back.
     EXPECT_FALSE(services->extensions().hasPendingWork());
+}
+
+// The same application through the headless runner, whose event loop runs
+// until the last process has ended.
+TEST_F(Processes, TheHeadlessRunnerWaitsForEveryProcess) {
+    QFile source(QStringLiteral(MCB_TEST_DATA_DIR "/processes.mcbs"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    loadApplication(source.readAll().toStdString());
+    QProcess runner;
+    runner.start(MCBEXEC, {qpath("app")});
+    ASSERT_TRUE(runner.waitForFinished(30000));
+    EXPECT_EQ(runner.exitCode(), 0);
+    // The extension's debug messages share standard error with the log.
+    QStringList logged;
+    for (const QString& line : QString::fromUtf8(runner.readAllStandardError()).split('\n'))
+        if (line.startsWith(QLatin1String("LOG: "))) logged << line.mid(5);
+    EXPECT_EQ(logged, (QStringList{"spawned", "1", "started", "1", "finished", "1", "0", "0",   //
+                                   "spawned", "2", "started", "2", "finished", "2", "3", "0",   //
+                                   "spawned", "3", "started", "3", "finished", "3", "15", "0"}));
 }
 
 TEST_F(Processes, ARunningProcessKeepsItsObserverUntilItEnds) {
