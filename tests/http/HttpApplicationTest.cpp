@@ -4,6 +4,7 @@
 // observer method logs the state and status code of every event.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include "ClientVMFixture.h"
@@ -189,6 +190,23 @@ TEST_F(HttpApplication, FetchesPostsFormsAndLogsEveryEvent) {
                                 b + "--");
 
     EXPECT_FALSE(headless->extensions().hasPendingWork());
+}
+
+// The same application through the headless runner, whose event loop runs
+// while requests are under way.
+TEST_F(HttpApplication, TheHeadlessRunnerWaitsForTheRequests) {
+    writeFile("app/upload.txt", "line one\r\nline two\n");
+    writeImage("index.mcb", application(server));
+    QProcess runner;
+    runner.start(MCBEXEC, {qpath("app")});
+    ASSERT_TRUE(runner.waitForFinished(30000));
+    EXPECT_EQ(runner.exitCode(), 0);
+    QStringList logged;
+    for (const QString& line : QString::fromUtf8(runner.readAllStandardError()).split('\n'))
+        if (line.startsWith(QLatin1String("LOG: "))) logged << line.mid(5);
+    const QStringList oneRequest{"1", "200", "2", "200", "3", "200"};
+    EXPECT_EQ(logged, oneRequest + oneRequest + oneRequest);
+    EXPECT_EQ(server.requests().size(), 3u);
 }
 
 }  // namespace
