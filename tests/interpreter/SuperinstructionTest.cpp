@@ -83,7 +83,7 @@ public:
         std::ostringstream out;
         const int count = pick(3, 20);
         for (int i = 0; i < count; ++i) {
-            switch (pick(0, 11)) {
+            switch (pick(0, 14)) {
                 case 0:
                     out << "PUSH_SLOT8 " << slot() << "\nPUSH_I32 " << immediate() << "\n" << operation() << "\n";
                     if (pick(0, 1)) out << branch();
@@ -127,6 +127,24 @@ public:
                 case 10:
                     out << "NATIVE Debug 1\n";
                     break;
+                case 11:
+                    // A right operand pushed onto whatever is on top; divisors
+                    // of 0 among them.
+                    out << leaf() << "\n" << (pick(0, 3) ? operation() : division()) << "\n";
+                    break;
+                case 12:
+                    // A store through an address computed before the value's
+                    // push: a slot's address, or whatever word is on top.
+                    if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\nPUSH_I32 0\nADD\n";
+                    out << leaf() << "\n" << (pick(0, 1) ? "STORE_W" : "STORE_W2") << "\n";
+                    break;
+                case 13:
+                    // x = y op z.
+                    out << "PUSH_SLOTADDR8 " << slot() << "\nPUSH_SLOT8 " << slot() << "\n"
+                        << leaf() << "\n"
+                        << (pick(0, 3) ? operation() : division()) << "\n"
+                        << (pick(0, 1) ? "STORE_W" : "STORE_W2") << "\n";
+                    break;
                 default: {
                     static const char* const singles[] = {"DUP", "NOP", "INC_W", "DEC_W", "STORE_W", "ADD_TO_W"};
                     out << (pick(0, 1) ? operation() : singles[pick(0, 5)]) << "\n";
@@ -146,8 +164,12 @@ private:
         return names[pick(0, 5)];
     }
     const char* operation() {
-        static const char* const names[] = {"ADD", "SUB", "MUL", "AND", "OR"};
-        return pick(0, 1) ? comparison() : names[pick(0, 4)];
+        static const char* const names[] = {"ADD", "SUB", "MUL", "AND", "OR", "XOR", "SHL", "SHR"};
+        return pick(0, 1) ? comparison() : names[pick(0, 7)];
+    }
+    const char* division() { return pick(0, 1) ? "DIV" : "REM"; }
+    std::string leaf() {
+        return pick(0, 1) ? "PUSH_SLOT8 " + std::to_string(slot()) : "PUSH_I32 " + std::to_string(immediate());
     }
     std::string branch() { return std::string(pick(0, 2) ? "JZ16 " : "JZ32 ") + std::to_string(pick(-30, 12)) + "\n"; }
 
@@ -176,6 +198,9 @@ TEST(Superinstructions, StackOverflowInsideAFusedSequenceFailsAtTheSameInstructi
         {"PUSH_SLOTADDR8 -1\nPUSH_I32 5\nSTORE_W", 2},
         {"PUSH_SLOTADDR8 -1\nINC_W", 1},
         {"PUSH_SLOT8 0\nJZ16 1\nNOP", 1},
+        {"PUSH_I32 7\nREM", 1},
+        {"PUSH_SLOTADDR8 -1\nPUSH_I32 0\nADD\nPUSH_SLOT8 0\nSTORE_W", 2},
+        {"PUSH_SLOTADDR8 -1\nPUSH_SLOT8 0\nPUSH_I32 3\nSHL\nSTORE_W", 3},
     };
     for (const auto& c : cases) {
         for (int room = 0; room <= c.pushes; ++room) {
@@ -194,6 +219,27 @@ TEST(Superinstructions, CompareAndBranchOnAShallowStackUnderflowsAsUnfused) {
     const Outcome outcome = expectSameWithAndWithoutFusion("ADJUST8 -1\nLT\nJZ16 1\nNOP");
     EXPECT_EQ(outcome.error, "11 RuntimeException: operand stack underflow");
     EXPECT_EQ(outcome.programCounter, 3);  // the JZ16 after the LT at 2
+}
+
+// A division by 0 or a store through a bad address inside a fused sequence
+// fails at the dividing or storing instruction (the error itself is compared
+// with the unfused run's).
+TEST(Superinstructions, FailuresInsideFusedSequencesComeFromTheirOwnInstruction) {
+    const struct {
+        const char* body;
+        TInt32 programCounter;
+    } cases[] = {
+        {"PUSH_I32 7\nPUSH_I32 0\nDIV", 10},
+        {"PUSH_I32 7\nPUSH_SLOT8 0\nREM", 7},
+        {"ADJUST8 1\nPUSH_SLOTADDR8 -1\nPUSH_SLOT8 -1\nPUSH_I32 0\nREM\nSTORE_W", 11},
+        {"PUSH_I32 0\nPUSH_I32 5\nSTORE_W", 10},
+        {"PUSH_I32 4\nPUSH_SLOT8 0\nSTORE_W", 7},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = expectSameWithAndWithoutFusion(c.body);
+        EXPECT_NE(outcome.error, "") << c.body;
+        EXPECT_EQ(outcome.programCounter, c.programCounter) << c.body;
+    }
 }
 
 // A jump into the middle of a fused sequence runs the rest of it unfused.

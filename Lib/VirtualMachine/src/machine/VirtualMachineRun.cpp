@@ -101,10 +101,15 @@ public:
         // The operand stack lies in the region, so it is never this small.
         MCB_ASSERT(mSpan >= 16);
     }
+    // The T at `address` lies inside the window.
+    template <typename T>
+    bool holds(TInt32 address) const {
+        return TUint64(VmWord(address)) - mStart <= mSpan - sizeof(T);
+    }
     template <typename T>
     T load(TInt32 address) const {
         const VmWord a = VmWord(address);
-        if (MCB_UNLIKELY(TUint64(a) - mStart > mSpan - sizeof(T))) return loadChecked<T>(a);
+        if (MCB_UNLIKELY(!holds<T>(address))) return loadChecked<T>(a);
         T value;
         std::memcpy(&value, mBase + a, sizeof(T));
         return value;
@@ -112,7 +117,7 @@ public:
     template <typename T>
     void store(TInt32 address, T value) const {
         const VmWord a = VmWord(address);
-        if (MCB_UNLIKELY(TUint64(a) - mStart > mSpan - sizeof(T))) return storeChecked<T>(a, value);
+        if (MCB_UNLIKELY(!holds<T>(address))) return storeChecked<T>(a, value);
         std::memcpy(mBase + a, &value, sizeof(T));
     }
 
@@ -665,6 +670,72 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
     }
         MCB_FUSED_UPDATES(MCB_UPDATE_HANDLERS, _)
 #undef MCB_UPDATE_HANDLERS
+        // The push of a right operand and the operation on it and the word
+        // below, whatever computed that one. An operand the operation would
+        // refuse (`accepted` false) runs the push on its own.
+#define LEAF_OPERATION(name, first, operand, result, accepted)   \
+    SPECIAL(name) do {                                           \
+        if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_##first; \
+        const TInt32 b = (operand);                              \
+        if (MCB_UNLIKELY(!(accepted))) goto op_##first;          \
+        S[T + 1] = b;                                            \
+        const TInt32 a = S[T];                                   \
+        S[T] = (result);                                         \
+        NEXT_SAME(PART(name, 2));                                \
+    }                                                            \
+    while (0)
+#define MCB_LEAF_HANDLERS(op, result, accepted)                                     \
+    LEAF_OPERATION(SlotOperand_##op, PUSH_SLOT8, S[T + AT(0).a], result, accepted); \
+    LEAF_OPERATION(ImmediateOperand_##op, PUSH_I32, AT(0).a, result, accepted);
+        MCB_FUSED_ARITHMETIC(MCB_LEAF_HANDLERS, true)
+        MCB_FUSED_COMPARISONS(MCB_LEAF_HANDLERS, true)
+        MCB_FUSED_DIVISIONS(MCB_LEAF_HANDLERS, b != 0)
+#undef MCB_LEAF_HANDLERS
+        // A push of the value and the word store through the address below
+        // it; an address outside the data window runs the push on its own.
+#define LEAF_STORE(name, first, operand)                                   \
+    SPECIAL(name) do {                                                     \
+        if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_##first;           \
+        const TInt32 address = S[T];                                       \
+        if (MCB_UNLIKELY(!memory.holds<TInt32>(address))) goto op_##first; \
+        const TInt32 b = (operand);                                        \
+        S[T + 1] = b;                                                      \
+        memory.store<TInt32>(address, b);                                  \
+        --T;                                                               \
+        NEXT(PART(name, 2));                                               \
+    }                                                                      \
+    while (0)
+        LEAF_STORE(SlotStore, PUSH_SLOT8, S[T + AT(0).a]);
+        LEAF_STORE(ImmediateStore, PUSH_I32, AT(0).a);
+        // x = y op z: PUSH_SLOTADDR8 x, PUSH_SLOT8 y, the push of z, the
+        // operation and the store into slot x, every slot written in turn.
+        // `accepted` may only read the constant z.
+#define ASSIGN_SLOT(name, operand, result, accepted)                    \
+    SPECIAL(name) do {                                                  \
+        if (MCB_UNLIKELY(T + 3 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
+        if (MCB_UNLIKELY(!(accepted))) goto op_PUSH_SLOTADDR8;          \
+        const TInt64 i = T + AT(0).a;                                   \
+        S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
+        const TInt32 a = S[T + 1 + AT(PART(name, 1)).a];                \
+        S[T + 2] = a;                                                   \
+        const TInt32 b = (operand);                                     \
+        S[T + 3] = b;                                                   \
+        const TInt32 r = (result);                                      \
+        S[T + 2] = r;                                                   \
+        S[i] = r;                                                       \
+        NEXT_SAME(PART(name, 5));                                       \
+    }                                                                   \
+    while (0)
+#define MCB_ASSIGN_HANDLERS(op, result, accepted)                                                  \
+    ASSIGN_SLOT(AssignSlotSlot_##op, S[T + 2 + AT(PART(AssignSlotSlot_##op, 2)).a], result, true); \
+    ASSIGN_SLOT(AssignSlotImmediate_##op, AT(PART(AssignSlotImmediate_##op, 2)).a, result, accepted);
+#define MCB_ASSIGN_DIVISION_HANDLERS(op, result, _)                                        \
+    ASSIGN_SLOT(AssignSlotImmediate_##op, AT(PART(AssignSlotImmediate_##op, 2)).a, result, \
+                AT(PART(AssignSlotImmediate_##op, 2)).a != 0);
+        MCB_FUSED_ARITHMETIC(MCB_ASSIGN_HANDLERS, true)
+        MCB_FUSED_DIVISIONS(MCB_ASSIGN_DIVISION_HANDLERS, _)
+#undef MCB_ASSIGN_HANDLERS
+#undef MCB_ASSIGN_DIVISION_HANDLERS
 
         OP(PUSH_I32) {
             PUSH(AT(0).a);
@@ -1127,6 +1198,9 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #undef BINARY
 #undef INTO_WORD
 #undef INTO_BYTE
+#undef LEAF_OPERATION
+#undef LEAF_STORE
+#undef ASSIGN_SLOT
 }
 
 void VirtualMachine::enterFrame(TInt32 method, TInt32 returnSlot) {
