@@ -83,7 +83,7 @@ public:
         std::ostringstream out;
         const int count = pick(3, 20);
         for (int i = 0; i < count; ++i) {
-            switch (pick(0, 14)) {
+            switch (pick(0, 16)) {
                 case 0:
                     out << "PUSH_SLOT8 " << slot() << "\nPUSH_I32 " << immediate() << "\n" << operation() << "\n";
                     if (pick(0, 1)) out << branch();
@@ -144,6 +144,20 @@ public:
                         << leaf() << "\n"
                         << (pick(0, 3) ? operation() : division()) << "\n"
                         << (pick(0, 1) ? "STORE_W" : "STORE_W2") << "\n";
+                    break;
+                case 14:
+                    // A word loaded from a slot's address plus an offset (the
+                    // slot the sum lands in, too), or from whatever is on top.
+                    if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\n";
+                    // (The NOP keeps the push from fusing with the ADD.)
+                    out << "PUSH_I32 " << 4 * pick(-3, 3) << "\nNOP\nADD\nDEREF\n";
+                    break;
+                case 15:
+                    // A field of a slot's address taken as an object, of null,
+                    // or of whatever is on top.
+                    if (pick(0, 1))
+                        out << (pick(0, 3) ? "PUSH_SLOTADDR8 " + std::to_string(slot()) : "PUSH_I32 0") << "\n";
+                    out << "FIELD_ADDR8 " << pick(-3, 3) << "\nDEREF\n";
                     break;
                 default: {
                     static const char* const singles[] = {"DUP", "NOP", "INC_W", "DEC_W", "STORE_W", "ADD_TO_W"};

@@ -90,6 +90,9 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
 #define MCB_FUSE_IMMEDIATE_OPERAND(op, result, F) F(ImmediateOperand_##op, PUSH_I32, op)
 // x = y op z into a slot, with y a slot and z a slot or a constant.
 #define MCB_FUSE_ASSIGN_SLOT_SLOT(op, result, F) F(AssignSlotSlot_##op, PUSH_SLOTADDR8, PUSH_SLOT8, PUSH_SLOT8, op, STORE_W)
+// An operation whose result is stored straight away through the address
+// below its operands.
+#define MCB_FUSE_OPERATION_STORE(op, result, F) F(OperationStore_##op, op, STORE_W)
 #define MCB_FUSE_ASSIGN_SLOT_IMMEDIATE(op, result, F) \
     F(AssignSlotImmediate_##op, PUSH_SLOTADDR8, PUSH_SLOT8, PUSH_I32, op, STORE_W)
 
@@ -128,7 +131,11 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
     F(ImmediateStore, PUSH_I32, STORE_W)                                   \
     MCB_FUSED_ARITHMETIC(MCB_FUSE_ASSIGN_SLOT_SLOT, F)                     \
     MCB_FUSED_ARITHMETIC(MCB_FUSE_ASSIGN_SLOT_IMMEDIATE, F)                \
-    MCB_FUSED_DIVISIONS(MCB_FUSE_ASSIGN_SLOT_IMMEDIATE, F)
+    MCB_FUSED_DIVISIONS(MCB_FUSE_ASSIGN_SLOT_IMMEDIATE, F)                 \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_OPERATION_STORE, F)                      \
+    MCB_FUSED_DIVISIONS(MCB_FUSE_OPERATION_STORE, F)                       \
+    F(IndexedLoad, ADD, DEREF)            /* the word at a base + offset */ \
+    F(FieldLoad, FIELD_ADDR8, DEREF)
 // clang-format on
 
 // The handlers: the opcodes' own have the opcode's number, these follow them.

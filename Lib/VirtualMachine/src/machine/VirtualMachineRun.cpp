@@ -736,6 +736,45 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
         MCB_FUSED_DIVISIONS(MCB_ASSIGN_DIVISION_HANDLERS, _)
 #undef MCB_ASSIGN_HANDLERS
 #undef MCB_ASSIGN_DIVISION_HANDLERS
+        // An operation and the store of its result through the address below
+        // its operands. A divisor of 0, an address outside the data window or
+        // a stack too shallow for the three words runs the operation alone.
+#define MCB_OPERATION_STORE_HANDLERS(op, result, accepted)                             \
+    SPECIAL(OperationStore_##op) {                                                     \
+        if (MCB_UNLIKELY(T < 2)) goto op_##op;                                         \
+        const TInt32 a = S[T - 1];                                                     \
+        const TInt32 b = S[T];                                                         \
+        const TInt32 address = S[T - 2];                                               \
+        if (MCB_UNLIKELY(!(accepted) || !memory.holds<TInt32>(address))) goto op_##op; \
+        const TInt32 r = (result);                                                     \
+        S[T - 1] = r;                                                                  \
+        memory.store<TInt32>(address, r);                                              \
+        T -= 3;                                                                        \
+        NEXT_SAME(PART(OperationStore_##op, 2));                                       \
+    }
+        MCB_FUSED_ARITHMETIC(MCB_OPERATION_STORE_HANDLERS, true)
+        MCB_FUSED_DIVISIONS(MCB_OPERATION_STORE_HANDLERS, b != 0)
+#undef MCB_OPERATION_STORE_HANDLERS
+        // ADD; DEREF: the word at base + offset, loaded here when it lies in
+        // the data window.
+        SPECIAL(IndexedLoad) {
+            if (MCB_UNLIKELY(T < 1)) goto op_ADD;
+            const TInt32 address = wrapAdd(S[T - 1], S[T]);
+            if (MCB_UNLIKELY(!memory.holds<TInt32>(address))) goto op_ADD;
+            S[--T] = address;  // the sum, where the address may name this very slot
+            S[T] = memory.load<TInt32>(address);
+            NEXT_SAME(PART(IndexedLoad, 2));
+        }
+        // FIELD_ADDR8 k; DEREF: a field's word, likewise; null runs the
+        // field address on its own, which raises the error.
+        SPECIAL(FieldLoad) {
+            const TInt32 object = S[T];
+            const TInt32 address = wrapAdd(object, AT(0).a);
+            if (MCB_UNLIKELY(object == 0 || !memory.holds<TInt32>(address))) goto op_FIELD_ADDR8;
+            S[T] = address;
+            S[T] = memory.load<TInt32>(address);
+            NEXT_SAME(PART(FieldLoad, 2));
+        }
 
         OP(PUSH_I32) {
             PUSH(AT(0).a);
