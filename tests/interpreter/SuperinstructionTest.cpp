@@ -83,7 +83,7 @@ public:
         std::ostringstream out;
         const int count = pick(3, 20);
         for (int i = 0; i < count; ++i) {
-            switch (pick(0, 16)) {
+            switch (pick(0, 17)) {
                 case 0:
                     out << "PUSH_SLOT8 " << slot() << "\nPUSH_I32 " << immediate() << "\n" << operation() << "\n";
                     if (pick(0, 1)) out << branch();
@@ -158,6 +158,11 @@ public:
                     if (pick(0, 1))
                         out << (pick(0, 3) ? "PUSH_SLOTADDR8 " + std::to_string(slot()) : "PUSH_I32 0") << "\n";
                     out << "FIELD_ADDR8 " << pick(-3, 3) << "\nDEREF\n";
+                    break;
+                case 16:
+                    // Pushes whose consumers come later.
+                    for (int n = pick(2, 3); n > 0; --n)
+                        out << (pick(0, 2) ? leaf() : "PUSH_SLOTADDR8 " + std::to_string(slot())) << "\n";
                     break;
                 default: {
                     static const char* const singles[] = {"DUP", "NOP", "INC_W", "DEC_W", "STORE_W", "ADD_TO_W"};

@@ -96,6 +96,18 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
 #define MCB_FUSE_ASSIGN_SLOT_IMMEDIATE(op, result, F) \
     F(AssignSlotImmediate_##op, PUSH_SLOTADDR8, PUSH_SLOT8, PUSH_I32, op, STORE_W)
 
+// Two pushes of slots, constants or slot addresses, whose consumers come later.
+#define MCB_PUSH_PAIRS(F)                                  \
+    F(PushSlotSlot, PUSH_SLOT8, PUSH_SLOT8)                \
+    F(PushSlotImmediate, PUSH_SLOT8, PUSH_I32)             \
+    F(PushSlotSlotAddress, PUSH_SLOT8, PUSH_SLOTADDR8)     \
+    F(PushImmediateSlot, PUSH_I32, PUSH_SLOT8)             \
+    F(PushImmediateImmediate, PUSH_I32, PUSH_I32)          \
+    F(PushImmediateSlotAddress, PUSH_I32, PUSH_SLOTADDR8)  \
+    F(PushSlotAddressSlot, PUSH_SLOTADDR8, PUSH_SLOT8)     \
+    F(PushSlotAddressImmediate, PUSH_SLOTADDR8, PUSH_I32)  \
+    F(PushSlotAddressSlotAddress, PUSH_SLOTADDR8, PUSH_SLOTADDR8)
+
 // Every handler besides the opcodes' own, in one list: S(name) for one that
 // runs a single instruction whose operands allow a quicker way, F(name,
 // instructions...) for a superinstruction and the sequence it fuses. In the
@@ -134,6 +146,7 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
     MCB_FUSED_DIVISIONS(MCB_FUSE_ASSIGN_SLOT_IMMEDIATE, F)                 \
     MCB_FUSED_ARITHMETIC(MCB_FUSE_OPERATION_STORE, F)                      \
     MCB_FUSED_DIVISIONS(MCB_FUSE_OPERATION_STORE, F)                       \
+    MCB_PUSH_PAIRS(F)                                                      \
     F(IndexedLoad, ADD, DEREF)            /* the word at a base + offset */ \
     F(FieldLoad, FIELD_ADDR8, DEREF)
 // clang-format on

@@ -755,6 +755,25 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
         MCB_FUSED_ARITHMETIC(MCB_OPERATION_STORE_HANDLERS, true)
         MCB_FUSED_DIVISIONS(MCB_OPERATION_STORE_HANDLERS, b != 0)
 #undef MCB_OPERATION_STORE_HANDLERS
+        // Two pushes in a row; the value each pushes, from the entry k
+        // entries on and the stack top as that push finds it.
+#define PUSHED_PUSH_SLOT8(k) S[T + AT(k).a]
+#define PUSHED_PUSH_I32(k) AT(k).a
+#define PUSHED_PUSH_SLOTADDR8(k) TInt32(stackWord + 4 * VmWord(T + AT(k).a))
+#define MCB_PUSH_PAIR_HANDLERS(name, first, second)              \
+    SPECIAL(name) {                                              \
+        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_##first; \
+        const TInt32 v = PUSHED_##first(0);                      \
+        S[++T] = v;                                              \
+        const TInt32 w = PUSHED_##second(PART(name, 1));         \
+        S[++T] = w;                                              \
+        NEXT_SAME(PART(name, 2));                                \
+    }
+        MCB_PUSH_PAIRS(MCB_PUSH_PAIR_HANDLERS)
+#undef MCB_PUSH_PAIR_HANDLERS
+#undef PUSHED_PUSH_SLOT8
+#undef PUSHED_PUSH_I32
+#undef PUSHED_PUSH_SLOTADDR8
         // ADD; DEREF: the word at base + offset, loaded here when it lies in
         // the data window.
         SPECIAL(IndexedLoad) {
