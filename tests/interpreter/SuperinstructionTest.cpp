@@ -52,12 +52,13 @@ Outcome runOnce(TestMachine& vm, bool fused, TInt64 steps) {
 // expects the same end. The second machine takes the memory the first one
 // gave back, so the addresses that the programs compute are the same.
 // Returns the fused run's outcome.
-Outcome expectSameWithAndWithoutFusion(const std::string& body, TInt64 steps = 200) {
+Outcome expectSameWithAndWithoutFusion(const std::string& body, TInt64 steps = 200,
+                                       const std::string& declarations = "") {
     Outcome outcomes[2];
     VmWord stacks[2];
     for (int fused = 0; fused < 2; ++fused) {
         TestMachine vm;
-        vm.loadImage(mainImage(body));
+        vm.loadImage(mainImage(body, declarations));
         stacks[fused] = vm.slotAddress(0);
         outcomes[fused] = runOnce(vm, fused == 1, steps);
     }
@@ -259,6 +260,89 @@ TEST(Superinstructions, FailuresInsideFusedSequencesComeFromTheirOwnInstruction)
         EXPECT_NE(outcome.error, "") << c.body;
         EXPECT_EQ(outcome.programCounter, c.programCounter) << c.body;
     }
+}
+
+// Fused code in a recursion 400 calls deep, with a collection at the bottom,
+// then an exception thrown at the bottom of another and caught in main; cut
+// short by the step budget at a few depths as well.
+TEST(Superinstructions, RecursionWithCollectionsAndExceptionsEndsTheSame) {
+    const std::string declarations = "class First\nclass Boom\nmethod down params 1 results 1 locals 1\n";
+    // down(n): t = n * 3 % 7, then 0 at n = 0, down(n - 1) + t above, and
+    // down(n + 1) + t below, down(-1) throwing.
+    const std::string body = R"(
+  ADJUST8 1
+  PUSH_I32 400
+  CALL down down
+  NATIVE Debug 1
+  TRY 0 caught
+  ADJUST8 1
+  PUSH_I32 -400
+  CALL down down
+  NATIVE Debug 1
+caught:
+  NOP
+  DEREF
+  NATIVE Debug 1
+  RETURN 0 1
+down:
+  ADJUST8 1
+  PUSH_SLOT8 -3
+  PUSH_I32 0
+  EQ
+  JZ16 nonzero
+  NATIVE Debug 2
+  ADJUST8 -1
+  RETURN 0 2
+nonzero:
+  PUSH_SLOTADDR8 -1
+  PUSH_SLOT8 -4
+  PUSH_I32 3
+  MUL
+  STORE_W
+  PUSH_SLOTADDR8 -1
+  PUSH_SLOT8 -2
+  PUSH_I32 7
+  REM
+  STORE_W
+  PUSH_SLOT8 -3
+  PUSH_I32 0
+  LT
+  JZ16 positive
+  PUSH_SLOT8 -3
+  PUSH_I32 -1
+  EQ
+  JZ16 negative
+  NEW 1 1
+  DUP
+  SET_CLASS Boom
+  THROW
+negative:
+  ADJUST8 1
+  PUSH_SLOT8 -4
+  PUSH_I32 1
+  ADD
+  CALL down down
+  JMP16 combine
+positive:
+  ADJUST8 1
+  PUSH_SLOT8 -4
+  PUSH_I32 1
+  SUB
+  CALL down down
+combine:
+  PUSH_SLOT8 -2
+  ADD
+  PUSH_SLOTADDR8 -5
+  PUSH_SLOT8 -2
+  STORE_W
+  ADJUST8 -2
+  RETURN 0 2)";
+    const Outcome whole = expectSameWithAndWithoutFusion(body, 100000, declarations);
+    EXPECT_EQ(whole.error, "");
+    TInt32 sum = 0;
+    for (TInt32 n = 1; n <= 400; ++n) sum += n * 3 % 7;
+    EXPECT_EQ(whole.reported, (std::vector<TInt32>{sum, 1}));  // Boom, the second class, is number 1
+    for (TInt64 steps : {50, 399, 401, 777}) expectSameWithAndWithoutFusion(body, steps, declarations);
 }
 
 // A jump into the middle of a fused sequence runs the rest of it unfused.
