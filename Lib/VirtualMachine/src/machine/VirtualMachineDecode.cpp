@@ -4,10 +4,11 @@
 // byte has its own entry, a jump to any code index behaves as on the raw code.
 //
 // Some instructions get a handler of their own for common operands (a jump
-// whose target is known to be valid, ADJUST by one); then fusion gives the
-// first instruction of every sequence of the fusion list the handler that
-// runs the whole sequence (superinstructions). The entries of the other
-// instructions of a sequence keep their own handlers, for jumps into it.
+// whose target is known to be valid, ADJUST by one); then fusion gives an
+// instruction that starts sequences of the fusion list the handler that runs
+// one of them whole (superinstructions): the one that leaves the fewest
+// handlers to run until execution leaves the straight line. Every entry gets
+// its own choice, so a jump into a sequence runs the best cover of its rest.
 #include <algorithm>
 #include <vector>
 
