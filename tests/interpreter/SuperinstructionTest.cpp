@@ -129,9 +129,13 @@ public:
                     out << "NATIVE Debug 1\n";
                     break;
                 case 11:
-                    // A right operand pushed onto whatever is on top; divisors
-                    // of 0 among them.
+                    // A right operand pushed onto whatever is on top (at times a
+                    // slot's address and a value, kept apart by the NOP from
+                    // what follows); divisors of 0 among them.
+                    if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\nPUSH_SLOT8 " << slot() << "\nNOP\n";
                     out << leaf() << "\n" << (pick(0, 3) ? operation() : division()) << "\n";
+                    // Stored through the word below, at times a slot's address.
+                    if (pick(0, 1)) out << (pick(0, 1) ? "STORE_W" : "STORE_W2") << "\n";
                     break;
                 case 12:
                     // A store through an address computed before the value's

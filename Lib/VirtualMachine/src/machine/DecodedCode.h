@@ -88,6 +88,9 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
 // computed its left one: covers every expression whose right side is a leaf.
 #define MCB_FUSE_SLOT_OPERAND(op, result, F) F(SlotOperand_##op, PUSH_SLOT8, op)
 #define MCB_FUSE_IMMEDIATE_OPERAND(op, result, F) F(ImmediateOperand_##op, PUSH_I32, op)
+// ... and the store of the result through the address below: x = expression op leaf.
+#define MCB_FUSE_SLOT_OPERAND_STORE(op, result, F) F(SlotOperandStore_##op, PUSH_SLOT8, op, STORE_W)
+#define MCB_FUSE_IMMEDIATE_OPERAND_STORE(op, result, F) F(ImmediateOperandStore_##op, PUSH_I32, op, STORE_W)
 // x = y op z into a slot, with y a slot and z a slot or a constant.
 #define MCB_FUSE_ASSIGN_SLOT_SLOT(op, result, F) F(AssignSlotSlot_##op, PUSH_SLOTADDR8, PUSH_SLOT8, PUSH_SLOT8, op, STORE_W)
 // An operation whose result is stored straight away through the address
@@ -139,6 +142,10 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
     MCB_FUSED_ARITHMETIC(MCB_FUSE_IMMEDIATE_OPERAND, F)                    \
     MCB_FUSED_COMPARISONS(MCB_FUSE_IMMEDIATE_OPERAND, F)                   \
     MCB_FUSED_DIVISIONS(MCB_FUSE_IMMEDIATE_OPERAND, F)                     \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_SLOT_OPERAND_STORE, F)                   \
+    MCB_FUSED_DIVISIONS(MCB_FUSE_SLOT_OPERAND_STORE, F)                    \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_IMMEDIATE_OPERAND_STORE, F)              \
+    MCB_FUSED_DIVISIONS(MCB_FUSE_IMMEDIATE_OPERAND_STORE, F)               \
     F(SlotStore, PUSH_SLOT8, STORE_W)     /* the address already pushed */ \
     F(ImmediateStore, PUSH_I32, STORE_W)                                   \
     MCB_FUSED_ARITHMETIC(MCB_FUSE_ASSIGN_SLOT_SLOT, F)                     \

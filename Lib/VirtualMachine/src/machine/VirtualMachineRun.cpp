@@ -687,6 +687,28 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #define MCB_LEAF_HANDLERS(op, result, accepted)                                     \
     LEAF_OPERATION(SlotOperand_##op, PUSH_SLOT8, S[T + AT(0).a], result, accepted); \
     LEAF_OPERATION(ImmediateOperand_##op, PUSH_I32, AT(0).a, result, accepted);
+        // ... and the store of the result through the address below.
+#define LEAF_OPERATION_STORE(name, first, operand, result, accepted)                      \
+    SPECIAL(name) do {                                                                    \
+        if (MCB_UNLIKELY(T < 1 || T + 1 >= kStackWords)) goto op_##first;                 \
+        const TInt32 b = (operand);                                                       \
+        const TInt32 address = S[T - 1];                                                  \
+        if (MCB_UNLIKELY(!(accepted) || !memory.holds<TInt32>(address))) goto op_##first; \
+        S[T + 1] = b;                                                                     \
+        const TInt32 a = S[T];                                                            \
+        const TInt32 r = (result);                                                        \
+        S[T] = r;                                                                         \
+        memory.store<TInt32>(address, r);                                                 \
+        T -= 2;                                                                           \
+        NEXT_SAME(PART(name, 3));                                                         \
+    }                                                                                     \
+    while (0)
+#define MCB_LEAF_STORE_HANDLERS(op, result, accepted)                                          \
+    LEAF_OPERATION_STORE(SlotOperandStore_##op, PUSH_SLOT8, S[T + AT(0).a], result, accepted); \
+    LEAF_OPERATION_STORE(ImmediateOperandStore_##op, PUSH_I32, AT(0).a, result, accepted);
+        MCB_FUSED_ARITHMETIC(MCB_LEAF_STORE_HANDLERS, true)
+        MCB_FUSED_DIVISIONS(MCB_LEAF_STORE_HANDLERS, b != 0)
+#undef MCB_LEAF_STORE_HANDLERS
         MCB_FUSED_ARITHMETIC(MCB_LEAF_HANDLERS, true)
         MCB_FUSED_COMPARISONS(MCB_LEAF_HANDLERS, true)
         MCB_FUSED_DIVISIONS(MCB_LEAF_HANDLERS, b != 0)
@@ -1258,6 +1280,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #undef INTO_BYTE
 #undef LEAF_OPERATION
 #undef LEAF_STORE
+#undef LEAF_OPERATION_STORE
 #undef ASSIGN_SLOT
 }
 
