@@ -13,7 +13,7 @@ source scripts/ensure-packages.sh
 mcb_ensure_packages lua5.4 luajit
 
 dir=build-rel
-programs=(fib sieve binarytrees)
+programs=(fib sieve binarytrees matmul wordscan)
 targets=(mcbexec)
 for p in "${programs[@]}"; do targets+=("bench_${p}_image" "bench_${p}_native"); done
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMCB_BENCH=ON > /dev/null

@@ -52,12 +52,13 @@ Outcome runOnce(TestMachine& vm, bool fused, TInt64 steps) {
 // expects the same end. The second machine takes the memory the first one
 // gave back, so the addresses that the programs compute are the same.
 // Returns the fused run's outcome.
-Outcome expectSameWithAndWithoutFusion(const std::string& body, TInt64 steps = 200) {
+Outcome expectSameWithAndWithoutFusion(const std::string& body, TInt64 steps = 200,
+                                       const std::string& declarations = "") {
     Outcome outcomes[2];
     VmWord stacks[2];
     for (int fused = 0; fused < 2; ++fused) {
         TestMachine vm;
-        vm.loadImage(mainImage(body));
+        vm.loadImage(mainImage(body, declarations));
         stacks[fused] = vm.slotAddress(0);
         outcomes[fused] = runOnce(vm, fused == 1, steps);
     }
@@ -83,7 +84,7 @@ public:
         std::ostringstream out;
         const int count = pick(3, 20);
         for (int i = 0; i < count; ++i) {
-            switch (pick(0, 11)) {
+            switch (pick(0, 17)) {
                 case 0:
                     out << "PUSH_SLOT8 " << slot() << "\nPUSH_I32 " << immediate() << "\n" << operation() << "\n";
                     if (pick(0, 1)) out << branch();
@@ -127,6 +128,47 @@ public:
                 case 10:
                     out << "NATIVE Debug 1\n";
                     break;
+                case 11:
+                    // A right operand pushed onto whatever is on top (at times a
+                    // slot's address and a value, kept apart by the NOP from
+                    // what follows); divisors of 0 among them.
+                    if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\nPUSH_SLOT8 " << slot() << "\nNOP\n";
+                    out << leaf() << "\n" << (pick(0, 3) ? operation() : division()) << "\n";
+                    // Stored through the word below, at times a slot's address.
+                    if (pick(0, 1)) out << (pick(0, 1) ? "STORE_W" : "STORE_W2") << "\n";
+                    break;
+                case 12:
+                    // A store through an address computed before the value's
+                    // push: a slot's address, or whatever word is on top.
+                    if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\nPUSH_I32 0\nADD\n";
+                    out << leaf() << "\n" << (pick(0, 1) ? "STORE_W" : "STORE_W2") << "\n";
+                    break;
+                case 13:
+                    // x = y op z.
+                    out << "PUSH_SLOTADDR8 " << slot() << "\nPUSH_SLOT8 " << slot() << "\n"
+                        << leaf() << "\n"
+                        << (pick(0, 3) ? operation() : division()) << "\n"
+                        << (pick(0, 1) ? "STORE_W" : "STORE_W2") << "\n";
+                    break;
+                case 14:
+                    // A word loaded from a slot's address plus an offset (the
+                    // slot the sum lands in, too), or from whatever is on top.
+                    if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\n";
+                    // (The NOP keeps the push from fusing with the ADD.)
+                    out << "PUSH_I32 " << 4 * pick(-3, 3) << "\nNOP\nADD\nDEREF\n";
+                    break;
+                case 15:
+                    // A field of a slot's address taken as an object, of null,
+                    // or of whatever is on top.
+                    if (pick(0, 1))
+                        out << (pick(0, 3) ? "PUSH_SLOTADDR8 " + std::to_string(slot()) : "PUSH_I32 0") << "\n";
+                    out << "FIELD_ADDR8 " << pick(-3, 3) << "\nDEREF\n";
+                    break;
+                case 16:
+                    // Pushes whose consumers come later.
+                    for (int n = pick(2, 3); n > 0; --n)
+                        out << (pick(0, 2) ? leaf() : "PUSH_SLOTADDR8 " + std::to_string(slot())) << "\n";
+                    break;
                 default: {
                     static const char* const singles[] = {"DUP", "NOP", "INC_W", "DEC_W", "STORE_W", "ADD_TO_W"};
                     out << (pick(0, 1) ? operation() : singles[pick(0, 5)]) << "\n";
@@ -146,8 +188,12 @@ private:
         return names[pick(0, 5)];
     }
     const char* operation() {
-        static const char* const names[] = {"ADD", "SUB", "MUL", "AND", "OR"};
-        return pick(0, 1) ? comparison() : names[pick(0, 4)];
+        static const char* const names[] = {"ADD", "SUB", "MUL", "AND", "OR", "XOR", "SHL", "SHR"};
+        return pick(0, 1) ? comparison() : names[pick(0, 7)];
+    }
+    const char* division() { return pick(0, 1) ? "DIV" : "REM"; }
+    std::string leaf() {
+        return pick(0, 1) ? "PUSH_SLOT8 " + std::to_string(slot()) : "PUSH_I32 " + std::to_string(immediate());
     }
     std::string branch() { return std::string(pick(0, 2) ? "JZ16 " : "JZ32 ") + std::to_string(pick(-30, 12)) + "\n"; }
 
@@ -176,6 +222,9 @@ TEST(Superinstructions, StackOverflowInsideAFusedSequenceFailsAtTheSameInstructi
         {"PUSH_SLOTADDR8 -1\nPUSH_I32 5\nSTORE_W", 2},
         {"PUSH_SLOTADDR8 -1\nINC_W", 1},
         {"PUSH_SLOT8 0\nJZ16 1\nNOP", 1},
+        {"PUSH_I32 7\nREM", 1},
+        {"PUSH_SLOTADDR8 -1\nPUSH_I32 0\nADD\nPUSH_SLOT8 0\nSTORE_W", 2},
+        {"PUSH_SLOTADDR8 -1\nPUSH_SLOT8 0\nPUSH_I32 3\nSHL\nSTORE_W", 3},
     };
     for (const auto& c : cases) {
         for (int room = 0; room <= c.pushes; ++room) {
@@ -194,6 +243,110 @@ TEST(Superinstructions, CompareAndBranchOnAShallowStackUnderflowsAsUnfused) {
     const Outcome outcome = expectSameWithAndWithoutFusion("ADJUST8 -1\nLT\nJZ16 1\nNOP");
     EXPECT_EQ(outcome.error, "11 RuntimeException: operand stack underflow");
     EXPECT_EQ(outcome.programCounter, 3);  // the JZ16 after the LT at 2
+}
+
+// A division by 0 or a store through a bad address inside a fused sequence
+// fails at the dividing or storing instruction (the error itself is compared
+// with the unfused run's).
+TEST(Superinstructions, FailuresInsideFusedSequencesComeFromTheirOwnInstruction) {
+    const struct {
+        const char* body;
+        TInt32 programCounter;
+    } cases[] = {
+        {"PUSH_I32 7\nPUSH_I32 0\nDIV", 10},
+        {"PUSH_I32 7\nPUSH_SLOT8 0\nREM", 7},
+        {"ADJUST8 1\nPUSH_SLOTADDR8 -1\nPUSH_SLOT8 -1\nPUSH_I32 0\nREM\nSTORE_W", 11},
+        {"PUSH_I32 0\nPUSH_I32 5\nSTORE_W", 10},
+        {"PUSH_I32 4\nPUSH_SLOT8 0\nSTORE_W", 7},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = expectSameWithAndWithoutFusion(c.body);
+        EXPECT_NE(outcome.error, "") << c.body;
+        EXPECT_EQ(outcome.programCounter, c.programCounter) << c.body;
+    }
+}
+
+// Fused code in a recursion 400 calls deep, with a collection at the bottom,
+// then an exception thrown at the bottom of another and caught in main; cut
+// short by the step budget at a few depths as well.
+TEST(Superinstructions, RecursionWithCollectionsAndExceptionsEndsTheSame) {
+    const std::string declarations = "class First\nclass Boom\nmethod down params 1 results 1 locals 1\n";
+    // down(n): t = n * 3 % 7, then 0 at n = 0, down(n - 1) + t above, and
+    // down(n + 1) + t below, down(-1) throwing.
+    const std::string body = R"(
+  ADJUST8 1
+  PUSH_I32 400
+  CALL down down
+  NATIVE Debug 1
+  TRY 0 caught
+  ADJUST8 1
+  PUSH_I32 -400
+  CALL down down
+  NATIVE Debug 1
+caught:
+  NOP
+  DEREF
+  NATIVE Debug 1
+  RETURN 0 1
+down:
+  ADJUST8 1
+  PUSH_SLOT8 -3
+  PUSH_I32 0
+  EQ
+  JZ16 nonzero
+  NATIVE Debug 2
+  ADJUST8 -1
+  RETURN 0 2
+nonzero:
+  PUSH_SLOTADDR8 -1
+  PUSH_SLOT8 -4
+  PUSH_I32 3
+  MUL
+  STORE_W
+  PUSH_SLOTADDR8 -1
+  PUSH_SLOT8 -2
+  PUSH_I32 7
+  REM
+  STORE_W
+  PUSH_SLOT8 -3
+  PUSH_I32 0
+  LT
+  JZ16 positive
+  PUSH_SLOT8 -3
+  PUSH_I32 -1
+  EQ
+  JZ16 negative
+  NEW 1 1
+  DUP
+  SET_CLASS Boom
+  THROW
+negative:
+  ADJUST8 1
+  PUSH_SLOT8 -4
+  PUSH_I32 1
+  ADD
+  CALL down down
+  JMP16 combine
+positive:
+  ADJUST8 1
+  PUSH_SLOT8 -4
+  PUSH_I32 1
+  SUB
+  CALL down down
+combine:
+  PUSH_SLOT8 -2
+  ADD
+  PUSH_SLOTADDR8 -5
+  PUSH_SLOT8 -2
+  STORE_W
+  ADJUST8 -2
+  RETURN 0 2)";
+    const Outcome whole = expectSameWithAndWithoutFusion(body, 100000, declarations);
+    EXPECT_EQ(whole.error, "");
+    TInt32 sum = 0;
+    for (TInt32 n = 1; n <= 400; ++n) sum += n * 3 % 7;
+    EXPECT_EQ(whole.reported, (std::vector<TInt32>{sum, 1}));  // Boom, the second class, is number 1
+    for (TInt64 steps : {50, 399, 401, 777}) expectSameWithAndWithoutFusion(body, steps, declarations);
 }
 
 // A jump into the middle of a fused sequence runs the rest of it unfused.

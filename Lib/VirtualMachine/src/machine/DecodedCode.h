@@ -55,7 +55,14 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
     X(SUB, wrapSub(a, b), F)       \
     X(MUL, wrapMul(a, b), F)       \
     X(AND, (a & b), F)             \
-    X(OR, (a | b), F)
+    X(OR, (a | b), F)              \
+    X(XOR, (a ^ b), F)             \
+    X(SHL, shl(a, b), F)           \
+    X(SHR, shr(a, b), F)
+// Operations that fail on a divisor of 0: fused only behind a check of it.
+#define MCB_FUSED_DIVISIONS(X, F) \
+    X(DIV, divide(a, b), F)       \
+    X(REM, remainder(a, b), F)
 #define MCB_FUSED_COMPARISONS(X, F) \
     X(EQ, truth(a == b), F)         \
     X(NE, truth(a != b), F)         \
@@ -77,6 +84,32 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
 #define MCB_FUSE_SLOT_SLOT_BRANCH(op, result, F) F(SlotSlotBranch_##op, PUSH_SLOT8, PUSH_SLOT8, op, JZ16)
 #define MCB_FUSE_UPDATE_BY_SLOT(op, result, F) F(UpdateSlotBySlot_##op, PUSH_SLOTADDR8, PUSH_SLOT8, op)
 #define MCB_FUSE_UPDATE_BY_IMMEDIATE(op, result, F) F(UpdateSlotByImmediate_##op, PUSH_SLOTADDR8, PUSH_I32, op)
+// An operation whose right operand is pushed just before it, whatever
+// computed its left one: covers every expression whose right side is a leaf.
+#define MCB_FUSE_SLOT_OPERAND(op, result, F) F(SlotOperand_##op, PUSH_SLOT8, op)
+#define MCB_FUSE_IMMEDIATE_OPERAND(op, result, F) F(ImmediateOperand_##op, PUSH_I32, op)
+// ... and the store of the result through the address below: x = expression op leaf.
+#define MCB_FUSE_SLOT_OPERAND_STORE(op, result, F) F(SlotOperandStore_##op, PUSH_SLOT8, op, STORE_W)
+#define MCB_FUSE_IMMEDIATE_OPERAND_STORE(op, result, F) F(ImmediateOperandStore_##op, PUSH_I32, op, STORE_W)
+// x = y op z into a slot, with y a slot and z a slot or a constant.
+#define MCB_FUSE_ASSIGN_SLOT_SLOT(op, result, F) F(AssignSlotSlot_##op, PUSH_SLOTADDR8, PUSH_SLOT8, PUSH_SLOT8, op, STORE_W)
+// An operation whose result is stored straight away through the address
+// below its operands.
+#define MCB_FUSE_OPERATION_STORE(op, result, F) F(OperationStore_##op, op, STORE_W)
+#define MCB_FUSE_ASSIGN_SLOT_IMMEDIATE(op, result, F) \
+    F(AssignSlotImmediate_##op, PUSH_SLOTADDR8, PUSH_SLOT8, PUSH_I32, op, STORE_W)
+
+// Two pushes of slots, constants or slot addresses, whose consumers come later.
+#define MCB_PUSH_PAIRS(F)                                  \
+    F(PushSlotSlot, PUSH_SLOT8, PUSH_SLOT8)                \
+    F(PushSlotImmediate, PUSH_SLOT8, PUSH_I32)             \
+    F(PushSlotSlotAddress, PUSH_SLOT8, PUSH_SLOTADDR8)     \
+    F(PushImmediateSlot, PUSH_I32, PUSH_SLOT8)             \
+    F(PushImmediateImmediate, PUSH_I32, PUSH_I32)          \
+    F(PushImmediateSlotAddress, PUSH_I32, PUSH_SLOTADDR8)  \
+    F(PushSlotAddressSlot, PUSH_SLOTADDR8, PUSH_SLOT8)     \
+    F(PushSlotAddressImmediate, PUSH_SLOTADDR8, PUSH_I32)  \
+    F(PushSlotAddressSlotAddress, PUSH_SLOTADDR8, PUSH_SLOTADDR8)
 
 // Every handler besides the opcodes' own, in one list: S(name) for one that
 // runs a single instruction whose operands allow a quicker way, F(name,
@@ -102,7 +135,27 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
     MCB_FUSED_COMPARISONS(MCB_FUSE_SLOT_IMMEDIATE_BRANCH, F)               \
     MCB_FUSED_COMPARISONS(MCB_FUSE_SLOT_SLOT_BRANCH, F)                    \
     MCB_FUSED_UPDATES(MCB_FUSE_UPDATE_BY_SLOT, F)                          \
-    MCB_FUSED_UPDATES(MCB_FUSE_UPDATE_BY_IMMEDIATE, F)
+    MCB_FUSED_UPDATES(MCB_FUSE_UPDATE_BY_IMMEDIATE, F)                     \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_SLOT_OPERAND, F)                         \
+    MCB_FUSED_COMPARISONS(MCB_FUSE_SLOT_OPERAND, F)                        \
+    MCB_FUSED_DIVISIONS(MCB_FUSE_SLOT_OPERAND, F)                          \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_IMMEDIATE_OPERAND, F)                    \
+    MCB_FUSED_COMPARISONS(MCB_FUSE_IMMEDIATE_OPERAND, F)                   \
+    MCB_FUSED_DIVISIONS(MCB_FUSE_IMMEDIATE_OPERAND, F)                     \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_SLOT_OPERAND_STORE, F)                   \
+    MCB_FUSED_DIVISIONS(MCB_FUSE_SLOT_OPERAND_STORE, F)                    \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_IMMEDIATE_OPERAND_STORE, F)              \
+    MCB_FUSED_DIVISIONS(MCB_FUSE_IMMEDIATE_OPERAND_STORE, F)               \
+    F(SlotStore, PUSH_SLOT8, STORE_W)     /* the address already pushed */ \
+    F(ImmediateStore, PUSH_I32, STORE_W)                                   \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_ASSIGN_SLOT_SLOT, F)                     \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_ASSIGN_SLOT_IMMEDIATE, F)                \
+    MCB_FUSED_DIVISIONS(MCB_FUSE_ASSIGN_SLOT_IMMEDIATE, F)                 \
+    MCB_FUSED_ARITHMETIC(MCB_FUSE_OPERATION_STORE, F)                      \
+    MCB_FUSED_DIVISIONS(MCB_FUSE_OPERATION_STORE, F)                       \
+    MCB_PUSH_PAIRS(F)                                                      \
+    F(IndexedLoad, ADD, DEREF)            /* the word at a base + offset */ \
+    F(FieldLoad, FIELD_ADDR8, DEREF)
 // clang-format on
 
 // The handlers: the opcodes' own have the opcode's number, these follow them.
@@ -114,7 +167,7 @@ enum Handler : TInt32 {
         kHandlerCount
 };
 
-constexpr TInt32 kMaxFusedInstructions = 4;
+constexpr TInt32 kMaxFusedInstructions = 5;
 
 struct Fusion {
     TInt32 handler;

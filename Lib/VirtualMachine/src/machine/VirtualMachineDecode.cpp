@@ -4,11 +4,13 @@
 // byte has its own entry, a jump to any code index behaves as on the raw code.
 //
 // Some instructions get a handler of their own for common operands (a jump
-// whose target is known to be valid, ADJUST by one); then fusion gives the
-// first instruction of every sequence of the fusion list the handler that
-// runs the whole sequence (superinstructions). The entries of the other
-// instructions of a sequence keep their own handlers, for jumps into it.
+// whose target is known to be valid, ADJUST by one); then fusion gives an
+// instruction that starts sequences of the fusion list the handler that runs
+// one of them whole (superinstructions): the one that leaves the fewest
+// handlers to run until execution leaves the straight line. Every entry gets
+// its own choice, so a jump into a sequence runs the best cover of its rest.
 #include <algorithm>
+#include <vector>
 
 #include "DecodedCode.h"
 #include "VirtualMachine.h"
@@ -125,11 +127,20 @@ void VirtualMachine::fuse(const std::uintptr_t* handlers) {
     DecodedInstruction* const decoded = mDecoded.data();
     bool startsFusion[256] = {};
     for (const Fusion& candidate : kFusions) startsFusion[TUint8(candidate.ops[0])] = true;
-    for (TInt32 pc = 0; pc < size; ++pc) {
+    // Handlers run from each index on while execution falls through, when
+    // every index takes its cheapest choice: the longest match at each index
+    // can leave the next one without a partner, so the choice at an index
+    // looks at the cost of what follows (computed backwards).
+    std::vector<TInt32> handlersRun(size_t(size) + 1, 0);
+    for (TInt32 pc = size - 1; pc >= 0; --pc) {
+        const TInt32 own = pc + instructionInfo(code[pc]).length;
+        handlersRun[pc] = 1 + (own <= size ? handlersRun[own] : 0);
         if (!startsFusion[TUint8(fusionClass(code[pc]))]) continue;
-        // The instructions from here, as the patterns name them; a conditional
-        // jump fuses only when its target lies in the code.
+        // The instructions from here, as the patterns name them, and where
+        // each ends; a conditional jump fuses only when its target lies in
+        // the code.
         Opcode sequence[kMaxFusedInstructions];
+        TInt32 ends[kMaxFusedInstructions];
         TInt32 count = 0;
         for (TInt32 at = pc; count < kMaxFusedInstructions && at < size; ++count) {
             sequence[count] = fusionClass(code[at]);
@@ -137,14 +148,16 @@ void VirtualMachine::fuse(const std::uintptr_t* handlers) {
                 decoded[at].handler == handlers[kBranchForward] || decoded[at].handler == handlers[kBranchBackward];
             if (sequence[count] == Opcode::JZ16 && !branch) break;
             at += instructionInfo(code[at]).length;
+            ends[count] = at;
         }
-        // The longest sequence that matches.
-        const Fusion* best = nullptr;
         for (const Fusion& candidate : kFusions) {
             if (candidate.count > count || !std::equal(candidate.ops, candidate.ops + candidate.count, sequence))
                 continue;
-            if (!best || candidate.count > best->count) best = &candidate;
+            const TInt32 end = ends[candidate.count - 1];
+            const TInt32 cost = 1 + (end <= size ? handlersRun[end] : 0);
+            if (cost > handlersRun[pc]) continue;
+            handlersRun[pc] = cost;
+            decoded[pc].handler = handlers[candidate.handler];
         }
-        if (best) decoded[pc].handler = handlers[best->handler];
     }
 }

@@ -101,10 +101,15 @@ public:
         // The operand stack lies in the region, so it is never this small.
         MCB_ASSERT(mSpan >= 16);
     }
+    // The T at `address` lies inside the window.
+    template <typename T>
+    bool holds(TInt32 address) const {
+        return TUint64(VmWord(address)) - mStart <= mSpan - sizeof(T);
+    }
     template <typename T>
     T load(TInt32 address) const {
         const VmWord a = VmWord(address);
-        if (MCB_UNLIKELY(TUint64(a) - mStart > mSpan - sizeof(T))) return loadChecked<T>(a);
+        if (MCB_UNLIKELY(!holds<T>(address))) return loadChecked<T>(a);
         T value;
         std::memcpy(&value, mBase + a, sizeof(T));
         return value;
@@ -112,7 +117,7 @@ public:
     template <typename T>
     void store(TInt32 address, T value) const {
         const VmWord a = VmWord(address);
-        if (MCB_UNLIKELY(TUint64(a) - mStart > mSpan - sizeof(T))) return storeChecked<T>(a, value);
+        if (MCB_UNLIKELY(!holds<T>(address))) return storeChecked<T>(a, value);
         std::memcpy(mBase + a, &value, sizeof(T));
     }
 
@@ -665,6 +670,152 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
     }
         MCB_FUSED_UPDATES(MCB_UPDATE_HANDLERS, _)
 #undef MCB_UPDATE_HANDLERS
+        // The push of a right operand and the operation on it and the word
+        // below, whatever computed that one. An operand the operation would
+        // refuse (`accepted` false) runs the push on its own.
+#define LEAF_OPERATION(name, first, operand, result, accepted)   \
+    SPECIAL(name) do {                                           \
+        if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_##first; \
+        const TInt32 b = (operand);                              \
+        if (MCB_UNLIKELY(!(accepted))) goto op_##first;          \
+        S[T + 1] = b;                                            \
+        const TInt32 a = S[T];                                   \
+        S[T] = (result);                                         \
+        NEXT_SAME(PART(name, 2));                                \
+    }                                                            \
+    while (0)
+#define MCB_LEAF_HANDLERS(op, result, accepted)                                     \
+    LEAF_OPERATION(SlotOperand_##op, PUSH_SLOT8, S[T + AT(0).a], result, accepted); \
+    LEAF_OPERATION(ImmediateOperand_##op, PUSH_I32, AT(0).a, result, accepted);
+        // ... and the store of the result through the address below.
+#define LEAF_OPERATION_STORE(name, first, operand, result, accepted)                      \
+    SPECIAL(name) do {                                                                    \
+        if (MCB_UNLIKELY(T < 1 || T + 1 >= kStackWords)) goto op_##first;                 \
+        const TInt32 b = (operand);                                                       \
+        const TInt32 address = S[T - 1];                                                  \
+        if (MCB_UNLIKELY(!(accepted) || !memory.holds<TInt32>(address))) goto op_##first; \
+        S[T + 1] = b;                                                                     \
+        const TInt32 a = S[T];                                                            \
+        const TInt32 r = (result);                                                        \
+        S[T] = r;                                                                         \
+        memory.store<TInt32>(address, r);                                                 \
+        T -= 2;                                                                           \
+        NEXT_SAME(PART(name, 3));                                                         \
+    }                                                                                     \
+    while (0)
+#define MCB_LEAF_STORE_HANDLERS(op, result, accepted)                                          \
+    LEAF_OPERATION_STORE(SlotOperandStore_##op, PUSH_SLOT8, S[T + AT(0).a], result, accepted); \
+    LEAF_OPERATION_STORE(ImmediateOperandStore_##op, PUSH_I32, AT(0).a, result, accepted);
+        MCB_FUSED_ARITHMETIC(MCB_LEAF_STORE_HANDLERS, true)
+        MCB_FUSED_DIVISIONS(MCB_LEAF_STORE_HANDLERS, b != 0)
+#undef MCB_LEAF_STORE_HANDLERS
+        MCB_FUSED_ARITHMETIC(MCB_LEAF_HANDLERS, true)
+        MCB_FUSED_COMPARISONS(MCB_LEAF_HANDLERS, true)
+        MCB_FUSED_DIVISIONS(MCB_LEAF_HANDLERS, b != 0)
+#undef MCB_LEAF_HANDLERS
+        // A push of the value and the word store through the address below
+        // it; an address outside the data window runs the push on its own.
+#define LEAF_STORE(name, first, operand)                                   \
+    SPECIAL(name) do {                                                     \
+        if (MCB_UNLIKELY(T + 1 >= kStackWords)) goto op_##first;           \
+        const TInt32 address = S[T];                                       \
+        if (MCB_UNLIKELY(!memory.holds<TInt32>(address))) goto op_##first; \
+        const TInt32 b = (operand);                                        \
+        S[T + 1] = b;                                                      \
+        memory.store<TInt32>(address, b);                                  \
+        --T;                                                               \
+        NEXT(PART(name, 2));                                               \
+    }                                                                      \
+    while (0)
+        LEAF_STORE(SlotStore, PUSH_SLOT8, S[T + AT(0).a]);
+        LEAF_STORE(ImmediateStore, PUSH_I32, AT(0).a);
+        // x = y op z: PUSH_SLOTADDR8 x, PUSH_SLOT8 y, the push of z, the
+        // operation and the store into slot x, every slot written in turn.
+        // `accepted` may only read the constant z.
+#define ASSIGN_SLOT(name, operand, result, accepted)                    \
+    SPECIAL(name) do {                                                  \
+        if (MCB_UNLIKELY(T + 3 >= kStackWords)) goto op_PUSH_SLOTADDR8; \
+        if (MCB_UNLIKELY(!(accepted))) goto op_PUSH_SLOTADDR8;          \
+        const TInt64 i = T + AT(0).a;                                   \
+        S[T + 1] = TInt32(stackWord + 4 * VmWord(i));                   \
+        const TInt32 a = S[T + 1 + AT(PART(name, 1)).a];                \
+        S[T + 2] = a;                                                   \
+        const TInt32 b = (operand);                                     \
+        S[T + 3] = b;                                                   \
+        const TInt32 r = (result);                                      \
+        S[T + 2] = r;                                                   \
+        S[i] = r;                                                       \
+        NEXT_SAME(PART(name, 5));                                       \
+    }                                                                   \
+    while (0)
+#define MCB_ASSIGN_HANDLERS(op, result, accepted)                                                  \
+    ASSIGN_SLOT(AssignSlotSlot_##op, S[T + 2 + AT(PART(AssignSlotSlot_##op, 2)).a], result, true); \
+    ASSIGN_SLOT(AssignSlotImmediate_##op, AT(PART(AssignSlotImmediate_##op, 2)).a, result, accepted);
+#define MCB_ASSIGN_DIVISION_HANDLERS(op, result, _)                                        \
+    ASSIGN_SLOT(AssignSlotImmediate_##op, AT(PART(AssignSlotImmediate_##op, 2)).a, result, \
+                AT(PART(AssignSlotImmediate_##op, 2)).a != 0);
+        MCB_FUSED_ARITHMETIC(MCB_ASSIGN_HANDLERS, true)
+        MCB_FUSED_DIVISIONS(MCB_ASSIGN_DIVISION_HANDLERS, _)
+#undef MCB_ASSIGN_HANDLERS
+#undef MCB_ASSIGN_DIVISION_HANDLERS
+        // An operation and the store of its result through the address below
+        // its operands. A divisor of 0, an address outside the data window or
+        // a stack too shallow for the three words runs the operation alone.
+#define MCB_OPERATION_STORE_HANDLERS(op, result, accepted)                             \
+    SPECIAL(OperationStore_##op) {                                                     \
+        if (MCB_UNLIKELY(T < 2)) goto op_##op;                                         \
+        const TInt32 a = S[T - 1];                                                     \
+        const TInt32 b = S[T];                                                         \
+        const TInt32 address = S[T - 2];                                               \
+        if (MCB_UNLIKELY(!(accepted) || !memory.holds<TInt32>(address))) goto op_##op; \
+        const TInt32 r = (result);                                                     \
+        S[T - 1] = r;                                                                  \
+        memory.store<TInt32>(address, r);                                              \
+        T -= 3;                                                                        \
+        NEXT_SAME(PART(OperationStore_##op, 2));                                       \
+    }
+        MCB_FUSED_ARITHMETIC(MCB_OPERATION_STORE_HANDLERS, true)
+        MCB_FUSED_DIVISIONS(MCB_OPERATION_STORE_HANDLERS, b != 0)
+#undef MCB_OPERATION_STORE_HANDLERS
+        // Two pushes in a row; the value each pushes, from the entry k
+        // entries on and the stack top as that push finds it.
+#define PUSHED_PUSH_SLOT8(k) S[T + AT(k).a]
+#define PUSHED_PUSH_I32(k) AT(k).a
+#define PUSHED_PUSH_SLOTADDR8(k) TInt32(stackWord + 4 * VmWord(T + AT(k).a))
+#define MCB_PUSH_PAIR_HANDLERS(name, first, second)              \
+    SPECIAL(name) {                                              \
+        if (MCB_UNLIKELY(T + 2 >= kStackWords)) goto op_##first; \
+        const TInt32 v = PUSHED_##first(0);                      \
+        S[++T] = v;                                              \
+        const TInt32 w = PUSHED_##second(PART(name, 1));         \
+        S[++T] = w;                                              \
+        NEXT_SAME(PART(name, 2));                                \
+    }
+        MCB_PUSH_PAIRS(MCB_PUSH_PAIR_HANDLERS)
+#undef MCB_PUSH_PAIR_HANDLERS
+#undef PUSHED_PUSH_SLOT8
+#undef PUSHED_PUSH_I32
+#undef PUSHED_PUSH_SLOTADDR8
+        // ADD; DEREF: the word at base + offset, loaded here when it lies in
+        // the data window.
+        SPECIAL(IndexedLoad) {
+            if (MCB_UNLIKELY(T < 1)) goto op_ADD;
+            const TInt32 address = wrapAdd(S[T - 1], S[T]);
+            if (MCB_UNLIKELY(!memory.holds<TInt32>(address))) goto op_ADD;
+            S[--T] = address;  // the sum, where the address may name this very slot
+            S[T] = memory.load<TInt32>(address);
+            NEXT_SAME(PART(IndexedLoad, 2));
+        }
+        // FIELD_ADDR8 k; DEREF: a field's word, likewise; null runs the
+        // field address on its own, which raises the error.
+        SPECIAL(FieldLoad) {
+            const TInt32 object = S[T];
+            const TInt32 address = wrapAdd(object, AT(0).a);
+            if (MCB_UNLIKELY(object == 0 || !memory.holds<TInt32>(address))) goto op_FIELD_ADDR8;
+            S[T] = address;
+            S[T] = memory.load<TInt32>(address);
+            NEXT_SAME(PART(FieldLoad, 2));
+        }
 
         OP(PUSH_I32) {
             PUSH(AT(0).a);
@@ -1127,6 +1278,10 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #undef BINARY
 #undef INTO_WORD
 #undef INTO_BYTE
+#undef LEAF_OPERATION
+#undef LEAF_STORE
+#undef LEAF_OPERATION_STORE
+#undef ASSIGN_SLOT
 }
 
 void VirtualMachine::enterFrame(TInt32 method, TInt32 returnSlot) {
