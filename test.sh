@@ -17,7 +17,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     -DMCB_SANITIZE=ON -DMCB_FUZZ=ON -DMCB_BENCH=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp"
+  export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0
 elif [ "${1:-}" = "--release" ]; then
   dir=build-rel
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
