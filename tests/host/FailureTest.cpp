@@ -2,7 +2,11 @@
 // the entry's messages and exit statuses, seen from a process of its own.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <QTest>
 
 #include "ClientVM.h"
@@ -104,17 +108,20 @@ TEST_F(FailureTest, AFailingDrawCallbackEndsTheEventLoopWithItsMessage) {
 struct Outcome {
     int status;
     QByteArray err;
+    QByteArray out;
 };
 
 class Runtime : public HostFixture {
 protected:
     // Runs the runtime with `argv0` as its program name, in `directory`.
+    // `platform` names the Qt platform it runs on.
     Outcome run(const QStringList& arguments, const QString& directory, const QString& argv0 = MCBRUN,
-                int killAfterMs = 0) {
+                int killAfterMs = 0, const QString& platform = "offscreen") {
         QProcess process;
         process.setWorkingDirectory(directory);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QPA_PLATFORM", platform);
+        environment.remove("DISPLAY");
         environment.insert("MCB_ARGV0", argv0);
         process.setProcessEnvironment(environment);
         QStringList script{"-c", "exec -a \"$MCB_ARGV0\" \"$0\" \"$@\"", MCBRUN};
@@ -122,7 +129,7 @@ protected:
         EXPECT_TRUE(process.waitForStarted());
         if (killAfterMs > 0 && !process.waitForFinished(killAfterMs)) process.kill();
         EXPECT_TRUE(process.waitForFinished(30000));
-        return Outcome{process.exitCode(), process.readAllStandardError()};
+        return Outcome{process.exitCode(), process.readAllStandardError(), process.readAllStandardOutput()};
     }
 };
 
@@ -168,6 +175,73 @@ TEST_F(Runtime, AnErrorEscapingMainEndsSilently) {
     const Outcome r = run({}, qpath("app"));
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.contains("FATAL")) << r.err.constData();
+}
+
+TEST_F(Runtime, HelpAndVersionNeedNeitherADisplayNorAnApplication) {
+    struct Case {
+        QStringList arguments;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {{"--help"}, "  --screenshot FILE "},
+        {{"--title", "t", "--version", "--help"}, "mcbrun " MCB_VERSION "\n"},
+        {{"--help", "--version"}, "Usage: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        // The xcb platform without a display would abort the process.
+        const Outcome r = run(c.arguments, qpath("app"), MCBRUN, 0, "xcb");
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_TRUE(r.out.contains(c.out)) << r.out.constData();
+        EXPECT_FALSE(r.err.contains("Failed to open")) << r.err.constData();
+    }
+}
+
+TEST_F(Runtime, ExitAfterEndsTheEventLoopWithStatusZero) {
+    writeImageFile("app/index.mcb", "export \"main\" main main\nmethod main\nmain:\n  RETURN 0 1\n");
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome r = run({"--exit-after", "300"}, qpath("app"));
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_GE(clock.elapsed(), 300);
+    for (const char* bad : {"-1", "", "12ms", "99999999999"}) {
+        SCOPED_TRACE(bad);
+        const Outcome refused = run({"--exit-after", bad}, qpath("app"));
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_TRUE(refused.err.contains("--exit-after needs a number of milliseconds")) << refused.err.constData();
+    }
+}
+
+// The drawing example's frame as the window shows it; the offscreen screen
+// is 800 x 600, so the part both share is compared with the stored 854 x 480
+// picture, allowing for text antialiasing.
+TEST_F(Runtime, AScreenshotHoldsTheWindowsLastFrame) {
+    const QString file = qpath("shots/frame.png");
+    QDir().mkpath(qpath("shots"));
+    const Outcome r = run({"--screenshot", file, "--exit-after", "200"}, MCB_DRAWING_EXAMPLE_DIR);
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("LOG: drawing example ready\n")) << r.err.constData();
+    const QImage frame = QImage(file).convertToFormat(QImage::Format_ARGB32);
+    const QImage golden = QImage(MCB_DRAWING_FRAME).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(frame.isNull());
+    ASSERT_FALSE(golden.isNull());
+    const int width = std::min(frame.width(), golden.width()), height = std::min(frame.height(), golden.height());
+    ASSERT_GE(width, 800);
+    ASSERT_GE(height, 480);
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb a = frame.pixel(x, y), b = golden.pixel(x, y);
+            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b))}) > 24;
+        }
+    EXPECT_LE(differing, width * height / 500) << differing << " pixels differ";
+
+    // A file that cannot be written fails the run.
+    const Outcome unwritable = run({"--screenshot", qpath("missing/dir/frame.png"), "--exit-after", "0"},
+                                   MCB_DRAWING_EXAMPLE_DIR);
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.contains("cannot write the screenshot")) << unwritable.err.constData();
 }
 
 }  // namespace
