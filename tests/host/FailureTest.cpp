@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <algorithm>
@@ -212,22 +213,16 @@ TEST_F(Runtime, ExitAfterEndsTheEventLoopWithStatusZero) {
     }
 }
 
-// The drawing example's frame as the window shows it; the offscreen screen
-// is 800 x 600, so the part both share is compared with the stored 854 x 480
-// picture, allowing for text antialiasing.
-TEST_F(Runtime, AScreenshotHoldsTheWindowsLastFrame) {
-    const QString file = qpath("shots/frame.png");
-    QDir().mkpath(qpath("shots"));
-    const Outcome r = run({"--screenshot", file, "--exit-after", "200"}, MCB_DRAWING_EXAMPLE_DIR);
-    ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(r.err.contains("LOG: drawing example ready\n")) << r.err.constData();
-    const QImage frame = QImage(file).convertToFormat(QImage::Format_ARGB32);
-    const QImage golden = QImage(MCB_DRAWING_FRAME).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(frame.isNull());
-    ASSERT_FALSE(golden.isNull());
+// How many pixels of `frame` differ from `golden` by more than a little in
+// some channel, over the part both cover (at least 800 x 480 of it).
+int differingPixels(const QString& framePath, const QString& goldenPath) {
+    const QImage frame = QImage(framePath).convertToFormat(QImage::Format_ARGB32);
+    const QImage golden = QImage(goldenPath).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_FALSE(frame.isNull());
+    EXPECT_FALSE(golden.isNull());
     const int width = std::min(frame.width(), golden.width()), height = std::min(frame.height(), golden.height());
-    ASSERT_GE(width, 800);
-    ASSERT_GE(height, 480);
+    EXPECT_GE(width, 800);
+    EXPECT_GE(height, 480);
     int differing = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -235,13 +230,49 @@ TEST_F(Runtime, AScreenshotHoldsTheWindowsLastFrame) {
             differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                    std::abs(qBlue(a) - qBlue(b))}) > 24;
         }
-    EXPECT_LE(differing, width * height / 500) << differing << " pixels differ";
+    return differing;
+}
+
+// Fonts may rasterise a little differently from one machine to the next.
+constexpr int kTolerablePixels = 800 * 480 / 500;
+
+// The drawing example's frame as the window shows it; the offscreen screen
+// is 800 x 600, so the part both share is compared with the stored 854 x 480
+// picture.
+TEST_F(Runtime, AScreenshotHoldsTheWindowsLastFrame) {
+    const QString file = qpath("shots/frame.png");
+    QDir().mkpath(qpath("shots"));
+    const Outcome r = run({"--screenshot", file, "--exit-after", "200"}, MCB_DRAWING_EXAMPLE_DIR);
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("LOG: drawing example ready\n")) << r.err.constData();
+    EXPECT_LE(differingPixels(file, MCB_DRAWING_FRAME), kTolerablePixels);
 
     // A file that cannot be written fails the run.
     const Outcome unwritable = run({"--screenshot", qpath("missing/dir/frame.png"), "--exit-after", "0"},
                                    MCB_DRAWING_EXAMPLE_DIR);
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.contains("cannot write the screenshot")) << unwritable.err.constData();
+}
+
+// The showcase with its animation stopped (speed 0 in its settings) and a
+// best score of 7 in its high-score file: the window's frame matches the
+// stored one, and what it read is logged.
+TEST_F(Runtime, TheShowcasesFrameMatchesTheStoredPicture) {
+    const QDir example(MCB_SHOWCASE_EXAMPLE_DIR);
+    QDir().mkpath(qpath("showcase"));
+    ASSERT_TRUE(QFile::copy(example.filePath("index.mcb"), qpath("showcase/index.mcb")));
+    writeFile("showcase/settings.xml", "<settings speed=\"0\"/>");
+    writeFile("showcase/highscore.txt", "7");
+    const QString file = qpath("showcase-frame.png");
+    const Outcome r = run({"--screenshot", file, "--exit-after", "300"}, qpath("showcase"));
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("LOG: speed 0\nLOG: best 7\nLOG: showcase ready\n")) << r.err.constData();
+    if (qEnvironmentVariableIsSet("MCB_UPDATE_GOLDEN")) {
+        QFile::remove(MCB_SHOWCASE_FRAME);
+        ASSERT_TRUE(QFile::copy(file, MCB_SHOWCASE_FRAME));
+        GTEST_SKIP() << "wrote " << MCB_SHOWCASE_FRAME;
+    }
+    EXPECT_LE(differingPixels(file, MCB_SHOWCASE_FRAME), kTolerablePixels);
 }
 
 }  // namespace
