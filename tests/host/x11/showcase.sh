@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# showcase.sh MCBRUN APPDIR: runs the showcase on the X display of the
+# showcase.sh MCBRUN SET_CURRENT_WINDOW APPDIR: runs the showcase on the X display of the
 # environment (an Xvfb of 854 x 480) in a copy of its directory with speed 5
 # in its settings, and drives it as a person would: a click scores and saves
 # the best score, Up and Down change the speed, O turns the screen to
-# portrait, a drag moves the marker, Q ends it. A second run reads the best
+# portrait, a drag moves the marker, another current window sends it to the
+# background and back, Q ends it. A second run reads the best
 # score back and leaves a screenshot of its window after its time is up.
 set -euo pipefail
-mcbrun=$1 example=$2
+mcbrun=$1 set_current_window=$2 example=$3
 work=$(mktemp -d)
 log="$work/log"
 trap 'rm -rf "$work"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
@@ -44,6 +45,14 @@ await "LOG: orientation 1"
 # A drag in portrait: the marker follows; the click before it scored 1.
 xdotool mousemove --sync 100 100 mousedown 1 mousemove --sync 150 120 mouseup 1
 await "LOG: score 2"
+# Another window becomes the current one, then "any" (0xFFFFFFFF) does.
+mark=$(wc -l < "$log")
+"$set_current_window" 12345
+for _ in $(seq 100); do tail -n +"$((mark + 1))" "$log" | grep -qxF "LOG: background" && break; sleep 0.1; done
+"$set_current_window" 0xFFFFFFFF
+for _ in $(seq 100); do tail -n +"$((mark + 1))" "$log" | grep -qxF "LOG: foreground" && break; sleep 0.1; done
+[ "$(tail -n +"$((mark + 1))" "$log" | grep -E '^LOG: (fore|back)ground$' | xargs)" = \
+  "LOG: background LOG: foreground" ] || fail "background then foreground expected"
 xdotool key q
 status=0
 wait "$pid" || status=$?
