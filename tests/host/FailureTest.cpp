@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "ClientVM.h"
+#include "FrameComparison.h"
 #include "HostFixture.h"
 
 namespace {
@@ -213,28 +214,18 @@ TEST_F(Runtime, ExitAfterEndsTheEventLoopWithStatusZero) {
     }
 }
 
-// How many pixels of `frame` differ from `golden` by more than a little in
-// some channel, over the part both cover (at least 800 x 480 of it).
+// How many pixels of the frame in `framePath` differ from the picture in
+// `goldenPath`, over the part both cover (at least 800 x 480 of it).
 int differingPixels(const QString& framePath, const QString& goldenPath) {
-    const QImage frame = QImage(framePath).convertToFormat(QImage::Format_ARGB32);
-    const QImage golden = QImage(goldenPath).convertToFormat(QImage::Format_ARGB32);
+    const QImage frame(framePath), golden(goldenPath);
     EXPECT_FALSE(frame.isNull());
     EXPECT_FALSE(golden.isNull());
-    const int width = std::min(frame.width(), golden.width()), height = std::min(frame.height(), golden.height());
-    EXPECT_GE(width, 800);
-    EXPECT_GE(height, 480);
-    int differing = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const QRgb a = frame.pixel(x, y), b = golden.pixel(x, y);
-            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                   std::abs(qBlue(a) - qBlue(b))}) > 24;
-        }
-    return differing;
+    EXPECT_GE(std::min(frame.width(), golden.width()), 800);
+    EXPECT_GE(std::min(frame.height(), golden.height()), 480);
+    return FrameComparison::differingPixels(frame, golden);
 }
 
-// Fonts may rasterise a little differently from one machine to the next.
-constexpr int kTolerablePixels = 800 * 480 / 500;
+using FrameComparison::kTolerablePixels;
 
 // The drawing example's frame as the window shows it; the offscreen screen
 // is 800 x 600, so the part both share is compared with the stored 854 x 480

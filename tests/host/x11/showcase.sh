@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# showcase.sh MCBRUN SET_CURRENT_WINDOW APPDIR: runs the showcase on the X display of the
+# showcase.sh MCBRUN SET_CURRENT_WINDOW COMPARE_FRAMES APPDIR STORED_FRAME: runs the showcase on the X display of the
 # environment (an Xvfb of 854 x 480) in a copy of its directory with speed 5
 # in its settings, and drives it as a person would: a click scores and saves
 # the best score, Up and Down change the speed, O turns the screen to
 # portrait, a drag moves the marker, another current window sends it to the
 # background and back, Q ends it. A second run reads the best
-# score back and leaves a screenshot of its window after its time is up.
+# score back, with its animation stopped (speed 0), and its screenshot must
+# match the stored frame.
 set -euo pipefail
-mcbrun=$1 set_current_window=$2 example=$3
+mcbrun=$1 set_current_window=$2 compare_frames=$3 example=$4 stored=$5
 work=$(mktemp -d)
 log="$work/log"
 trap 'rm -rf "$work"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
@@ -60,11 +61,14 @@ pid=""
 [ "$status" -eq 0 ] || fail "exit status $status"
 tail -n 1 "$log" | grep -qxF "LOG: bye" || fail "bye"
 
-# Again: the best score is read back; the screenshot is the window's size.
+# Again: the best score is read back; the screenshot is the window's size
+# and shows what the stored frame shows.
+echo '<settings speed="0"/>' > "$work/app/settings.xml"
 (cd "$work/app" && exec "$mcbrun" --screenshot "$work/frame.png" --exit-after 1500) 2> "$log" || fail "second run"
 grep -qxF "LOG: best 2" "$log" || fail "best score read back"
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 size=$(od -An -tu1 -j16 -N8 "$work/frame.png" | awk '{print $3 * 256 + $4 " x " $7 * 256 + $8}')
 [ "$(head -c 4 "$work/frame.png" | tail -c 3)" = PNG ] || fail "the screenshot is no PNG"
 [ "$size" = "854 x 480" ] || fail "screenshot of $size"
+"$compare_frames" "$work/frame.png" "$stored" || fail "the frame differs from $stored"
 echo "showcase end-to-end: passed"
