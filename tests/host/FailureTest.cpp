@@ -2,10 +2,16 @@
 // the entry's messages and exit statuses, seen from a process of its own.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <QTest>
 
 #include "ClientVM.h"
+#include "FrameComparison.h"
 #include "HostFixture.h"
 
 namespace {
@@ -104,17 +110,20 @@ TEST_F(FailureTest, AFailingDrawCallbackEndsTheEventLoopWithItsMessage) {
 struct Outcome {
     int status;
     QByteArray err;
+    QByteArray out;
 };
 
 class Runtime : public HostFixture {
 protected:
     // Runs the runtime with `argv0` as its program name, in `directory`.
+    // `platform` names the Qt platform it runs on.
     Outcome run(const QStringList& arguments, const QString& directory, const QString& argv0 = MCBRUN,
-                int killAfterMs = 0) {
+                int killAfterMs = 0, const QString& platform = "offscreen") {
         QProcess process;
         process.setWorkingDirectory(directory);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QPA_PLATFORM", platform);
+        environment.remove("DISPLAY");
         environment.insert("MCB_ARGV0", argv0);
         process.setProcessEnvironment(environment);
         QStringList script{"-c", "exec -a \"$MCB_ARGV0\" \"$0\" \"$@\"", MCBRUN};
@@ -122,7 +131,7 @@ protected:
         EXPECT_TRUE(process.waitForStarted());
         if (killAfterMs > 0 && !process.waitForFinished(killAfterMs)) process.kill();
         EXPECT_TRUE(process.waitForFinished(30000));
-        return Outcome{process.exitCode(), process.readAllStandardError()};
+        return Outcome{process.exitCode(), process.readAllStandardError(), process.readAllStandardOutput()};
     }
 };
 
@@ -168,6 +177,93 @@ TEST_F(Runtime, AnErrorEscapingMainEndsSilently) {
     const Outcome r = run({}, qpath("app"));
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.contains("FATAL")) << r.err.constData();
+}
+
+TEST_F(Runtime, HelpAndVersionNeedNeitherADisplayNorAnApplication) {
+    struct Case {
+        QStringList arguments;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {{"--help"}, "  --screenshot FILE "},
+        {{"--title", "t", "--version", "--help"}, "mcbrun " MCB_VERSION "\n"},
+        {{"--help", "--version"}, "Usage: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        // The xcb platform without a display would abort the process.
+        const Outcome r = run(c.arguments, qpath("app"), MCBRUN, 0, "xcb");
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_TRUE(r.out.contains(c.out)) << r.out.constData();
+        EXPECT_FALSE(r.err.contains("Failed to open")) << r.err.constData();
+    }
+}
+
+TEST_F(Runtime, ExitAfterEndsTheEventLoopWithStatusZero) {
+    writeImageFile("app/index.mcb", "export \"main\" main main\nmethod main\nmain:\n  RETURN 0 1\n");
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome r = run({"--exit-after", "300"}, qpath("app"));
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_GE(clock.elapsed(), 300);
+    for (const char* bad : {"-1", "", "12ms", "99999999999"}) {
+        SCOPED_TRACE(bad);
+        const Outcome refused = run({"--exit-after", bad}, qpath("app"));
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_TRUE(refused.err.contains("--exit-after needs a number of milliseconds")) << refused.err.constData();
+    }
+}
+
+// How many pixels of the frame in `framePath` differ from the picture in
+// `goldenPath`, over the part both cover (at least 800 x 480 of it).
+int differingPixels(const QString& framePath, const QString& goldenPath) {
+    const QImage frame(framePath), golden(goldenPath);
+    EXPECT_FALSE(frame.isNull());
+    EXPECT_FALSE(golden.isNull());
+    EXPECT_GE(std::min(frame.width(), golden.width()), 800);
+    EXPECT_GE(std::min(frame.height(), golden.height()), 480);
+    return FrameComparison::differingPixels(frame, golden);
+}
+
+using FrameComparison::kTolerablePixels;
+
+// The drawing example's frame as the window shows it; the offscreen screen
+// is 800 x 600, so the part both share is compared with the stored 854 x 480
+// picture.
+TEST_F(Runtime, AScreenshotHoldsTheWindowsLastFrame) {
+    const QString file = qpath("shots/frame.png");
+    QDir().mkpath(qpath("shots"));
+    const Outcome r = run({"--screenshot", file, "--exit-after", "200"}, MCB_DRAWING_EXAMPLE_DIR);
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("LOG: drawing example ready\n")) << r.err.constData();
+    EXPECT_LE(differingPixels(file, MCB_DRAWING_FRAME), kTolerablePixels);
+
+    // A file that cannot be written fails the run.
+    const Outcome unwritable = run({"--screenshot", qpath("missing/dir/frame.png"), "--exit-after", "0"},
+                                   MCB_DRAWING_EXAMPLE_DIR);
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.contains("cannot write the screenshot")) << unwritable.err.constData();
+}
+
+// The showcase with its animation stopped (speed 0 in its settings) and a
+// best score of 7 in its high-score file: the window's frame matches the
+// stored one, and what it read is logged.
+TEST_F(Runtime, TheShowcasesFrameMatchesTheStoredPicture) {
+    const QDir example(MCB_SHOWCASE_EXAMPLE_DIR);
+    QDir().mkpath(qpath("showcase"));
+    ASSERT_TRUE(QFile::copy(example.filePath("index.mcb"), qpath("showcase/index.mcb")));
+    writeFile("showcase/settings.xml", "<settings speed=\"0\"/>");
+    writeFile("showcase/highscore.txt", "7");
+    const QString file = qpath("showcase-frame.png");
+    const Outcome r = run({"--screenshot", file, "--exit-after", "300"}, qpath("showcase"));
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("LOG: speed 0\nLOG: best 7\nLOG: showcase ready\n")) << r.err.constData();
+    if (qEnvironmentVariableIsSet("MCB_UPDATE_GOLDEN")) {
+        QFile::remove(MCB_SHOWCASE_FRAME);
+        ASSERT_TRUE(QFile::copy(file, MCB_SHOWCASE_FRAME));
+        GTEST_SKIP() << "wrote " << MCB_SHOWCASE_FRAME;
+    }
+    EXPECT_LE(differingPixels(file, MCB_SHOWCASE_FRAME), kTolerablePixels);
 }
 
 }  // namespace
