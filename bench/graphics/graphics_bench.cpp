@@ -21,6 +21,7 @@
 #include <sstream>
 #include <vector>
 
+#include "BenchMachine.h"
 #include "CAppsString.h"
 #include "ErrorHandling.h"
 #include "FontImages.h"
@@ -30,36 +31,6 @@
 #include "VirtualMachine.h"
 
 namespace {
-
-// A machine whose natives have the host services; Debug 1 hands an int to
-// the harness.
-class BenchMachine : public VirtualMachine {
-public:
-    explicit BenchMachine(FrameworkServices& services) : mServices(services) {}
-    std::vector<TInt32> reported;
-
-    void nativeCall(TInt32 group, TInt32 index) override {
-        VMState& s = state();
-        if (group == TInt32(NativeGroup::Debug) && index == 1) {
-            reported.push_back(s.stack[s.stackTop--]);
-            return;
-        }
-        NativeContext context;
-        context.state = &s;
-        context.services = &mServices;
-        NativeDispatcher::call(context, group, index);
-    }
-    void extensionNativeCall(TInt32, TInt32) override {
-        ErrorHandling::throwError(ErrorHandling::VM, "DLL not supported");
-    }
-
-private:
-    FrameworkServices& mServices;
-};
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double best(int repetitions, const std::function<double()>& run) {
     double fastest = 1e30;
@@ -74,21 +45,8 @@ struct Program {
 
 // Runs `method` with n in a fresh machine; returns the seconds of the call.
 double runMethod(const Program& program, const char* method, TInt32 n, std::vector<TInt32>* reported = nullptr) {
-    BenchMachine vm(*program.services);
-    const TInt32 index = vm.load(CAppsString("graphics_bench.mcb"),
-                                 reinterpret_cast<const TUint8*>(program.image.data()), TInt32(program.image.size()));
-    const TInt32 handle = vm.getMethodHandle(CAppsString(method), index);
-    if (handle < 0) {
-        std::fprintf(stderr, "graphics_bench: the image has no %s\n", method);
-        std::exit(1);
-    }
-    Vec<int> arguments;
-    arguments.append(n);
-    Vec<int> levels;
-    levels.append(0);
-    const auto start = std::chrono::steady_clock::now();
-    vm.invokeMethod(handle, arguments, levels, 0, false);
-    const double seconds = secondsSince(start);
+    BenchMachine vm(program.services);
+    const double seconds = timeMethod(vm, "graphics_bench.mcb", program.image, method, n);
     if (reported) *reported = vm.reported;
     return seconds;
 }

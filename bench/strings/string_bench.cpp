@@ -12,30 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "CAppsString.h"
-#include "ErrorHandling.h"
-#include "NativeDispatch.h"
-#include "VirtualMachine.h"
+
+#include "BenchMachine.h"
 
 namespace {
-
-// A machine with the standard natives; Debug 1 hands an int to the harness.
-class BenchMachine : public VirtualMachine {
-public:
-    std::vector<TInt32> reported;
-
-    void nativeCall(TInt32 group, TInt32 index) override {
-        VMState& s = state();
-        if (group == TInt32(NativeGroup::Debug) && index == 1) {
-            reported.push_back(s.stack[s.stackTop--]);
-            return;
-        }
-        NativeDispatcher::call(&s, group, index);
-    }
-    void extensionNativeCall(TInt32, TInt32) override {
-        ErrorHandling::throwError(ErrorHandling::VM, "DLL not supported");
-    }
-};
 
 struct Result {
     double seconds;
@@ -43,26 +23,9 @@ struct Result {
     TInt32 length;
 };
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 Result runImage(const std::vector<char>& image, TInt32 n) {
     BenchMachine vm;
-    const TInt32 index =
-        vm.load(CAppsString("strings_bench.mcb"), reinterpret_cast<const TUint8*>(image.data()), TInt32(image.size()));
-    const TInt32 handle = vm.getMethodHandle(CAppsString("run<int>"), index);
-    if (handle < 0) {
-        std::fprintf(stderr, "string_bench: the image has no run<int>\n");
-        std::exit(1);
-    }
-    Vec<int> arguments;
-    arguments.append(n);
-    Vec<int> levels;
-    levels.append(0);
-    const auto start = std::chrono::steady_clock::now();
-    vm.invokeMethod(handle, arguments, levels, 0, false);
-    const double seconds = secondsSince(start);
+    const double seconds = timeMethod(vm, "strings_bench.mcb", image, "run<int>", n);
     if (vm.reported.size() != 2) {
         std::fprintf(stderr, "string_bench: the program reported %zu values\n", vm.reported.size());
         std::exit(1);

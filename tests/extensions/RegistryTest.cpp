@@ -2,13 +2,13 @@
 // from the application directory, and the refusals with their messages.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStringList>
 #include <sstream>
 
 #include "DLLServices.h"
 #include "ErrorAssertions.h"
 #include "ExtensionRegistry.h"
+#include "McbexecRun.h"
 #include "NativeStack.h"
 #include "Services/HeadlessServices.h"
 
@@ -138,12 +138,9 @@ TEST(DLLServices, ApplicationPathsAreJoinedWithSingleSeparators) {
 
 // The sample module through an assembled application in the headless runner.
 TEST(HeadlessRunner, RunsAnApplicationThatCallsAModule) {
-    QProcess process;
-    process.start(MCBEXEC, {MCB_SAMPLE_APP_DIR});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(process.readAllStandardError(),
-              QByteArray("LOG: Calling extension 21\nLOG: sample: 3, 4 -> 25\nLOG: 25\nLOG: 1\n"));
+    const McbexecOutcome r = runMcbexec({MCB_SAMPLE_APP_DIR});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray("LOG: Calling extension 21\nLOG: sample: 3, 4 -> 25\nLOG: 25\nLOG: 1\n"));
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 // observer method logs the state and status code of every event.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include "ClientVMFixture.h"
 #include "HttpFixture.h"
+#include "McbexecRun.h"
 
 namespace {
 
@@ -197,15 +197,10 @@ TEST_F(HttpApplication, FetchesPostsFormsAndLogsEveryEvent) {
 TEST_F(HttpApplication, TheHeadlessRunnerWaitsForTheRequests) {
     writeFile("app/upload.txt", "line one\r\nline two\n");
     writeImage("index.mcb", application(server));
-    QProcess runner;
-    runner.start(MCBEXEC, {qpath("app")});
-    ASSERT_TRUE(runner.waitForFinished(30000));
-    EXPECT_EQ(runner.exitCode(), 0);
-    QStringList logged;
-    for (const QString& line : QString::fromUtf8(runner.readAllStandardError()).split('\n'))
-        if (line.startsWith(QLatin1String("LOG: "))) logged << line.mid(5);
+    const McbexecOutcome r = runMcbexec({qpath("app")});
+    EXPECT_EQ(r.status, 0);
     const QStringList oneRequest{"1", "200", "2", "200", "3", "200"};
-    EXPECT_EQ(logged, oneRequest + oneRequest + oneRequest);
+    EXPECT_EQ(r.logLines(), oneRequest + oneRequest + oneRequest);
     EXPECT_EQ(server.requests().size(), 3u);
 }
 

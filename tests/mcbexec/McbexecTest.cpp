@@ -1,30 +1,21 @@
 // The headless runner as a process: its messages, exit statuses and the
 // directory it runs.
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include "Assembler.h"
 #include "FileFixture.h"
 #include "ImageModel.h"
+#include "McbexecRun.h"
 #include "TimerApplication.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
+using Outcome = McbexecOutcome;
 
 class Mcbexec : public FileFixture {
 protected:
     Outcome run(const QStringList& arguments, const QString& workingDirectory = QString()) {
-        QProcess process;
-        if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
-        process.start(MCBEXEC, arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        return Outcome{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return runMcbexec(arguments, workingDirectory);
     }
 
     void writeImage(const QString& relative, const std::string& text) {

@@ -2,8 +2,8 @@
 // processes and logs its callbacks, and the extension's handles, opcodes and
 // observers called from C++.
 #include <QFile>
-#include <QProcess>
 
+#include "McbexecRun.h"
 #include "PlatformFixture.h"
 
 namespace {
@@ -31,15 +31,10 @@ TEST_F(Processes, TheHeadlessRunnerWaitsForEveryProcess) {
     QFile source(QStringLiteral(MCB_TEST_DATA_DIR "/processes.mcbs"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     loadApplication(source.readAll().toStdString());
-    QProcess runner;
-    runner.start(MCBEXEC, {qpath("app")});
-    ASSERT_TRUE(runner.waitForFinished(30000));
-    EXPECT_EQ(runner.exitCode(), 0);
+    const McbexecOutcome r = runMcbexec({qpath("app")});
+    EXPECT_EQ(r.status, 0);
     // The extension's debug messages share standard error with the log.
-    QStringList logged;
-    for (const QString& line : QString::fromUtf8(runner.readAllStandardError()).split('\n'))
-        if (line.startsWith(QLatin1String("LOG: "))) logged << line.mid(5);
-    EXPECT_EQ(logged, (QStringList{"spawned", "1", "started", "1", "finished", "1", "0", "0",   //
+    EXPECT_EQ(r.logLines(), (QStringList{"spawned", "1", "started", "1", "finished", "1", "0", "0",   //
                                    "spawned", "2", "started", "2", "finished", "2", "3", "0",   //
                                    "spawned", "3", "started", "3", "finished", "3", "15", "0"}));
 }

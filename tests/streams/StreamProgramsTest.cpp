@@ -1,33 +1,25 @@
 // Assembled programs using the stream and file natives, run by the headless
 // runner in an application directory of their own.
 #include <QFile>
-#include <QProcess>
 
+#include "McbexecRun.h"
 #include "ServicesFixture.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    QByteArray err;
-};
-
 class StreamPrograms : public ServicesFixture {
 protected:
     // Runs the assembled image `name` as the application in "app".
-    Outcome run(const QString& name) {
+    McbexecOutcome run(const QString& name) {
         const QString image = QString(MCB_TEST_BINARY_DIR) + "/images/" + name + ".mcb";
         QFile::remove(qpath("app/index.mcb"));
         EXPECT_TRUE(QFile::copy(image, qpath("app/index.mcb"))) << image.toStdString();
-        QProcess process;
-        process.start(MCBEXEC, {qpath("app")});
-        EXPECT_TRUE(process.waitForFinished(30000));
-        return Outcome{process.exitCode(), process.readAllStandardError()};
+        return runMcbexec({qpath("app")});
     }
 };
 
 TEST_F(StreamPrograms, WritesAppendsAndReadsBack) {
-    const Outcome r = run("writeback");
+    const McbexecOutcome r = run("writeback");
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, "LOG: 6\nLOG: abcdef\nLOG: -1\nLOG: 0\n");
     EXPECT_EQ(readFile("app/data/notes.txt"), "abcdef");
@@ -37,7 +29,7 @@ TEST_F(StreamPrograms, BuildsListsMovesAndDeletesATreeInsideItsDirectory) {
     writeFile("outside.txt", "outside");
     writeFile("app/c:outside.txt", "not this one either");
     auto before = snapshot();
-    const Outcome r = run("tree");
+    const McbexecOutcome r = run("tree");
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.err,
               "LOG: 1\nLOG: sub\nLOG: 1\nLOG: a.txt\nLOG: 2\nLOG: -1\nLOG: 0\n"

@@ -1,12 +1,12 @@
 // The XML extension from bytecode in the headless runner: the benchmark's
 // program parses big.xml of its directory and counts the nodes it walks.
-#include <QProcess>
 #include <fstream>
 #include <sstream>
 
 #include "Assembler.h"
 #include "FileFixture.h"
 #include "ImageModel.h"
+#include "McbexecRun.h"
 
 namespace {
 
@@ -21,11 +21,9 @@ TEST_F(HeadlessXml, AProgramParsesAFileAndWalksEveryNode) {
     // document, root, 3 white-space texts, 2 items, 1 text, 1 comment: 9 nodes.
     writeFile("app/big.xml", "<r xmlns='urn:r'>\n <item a='1'>x</item>\n <item><!--c--></item>\n</r>");
 
-    QProcess process;
-    process.start(MCBEXEC, {qpath("app")});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(process.readAllStandardError(), QByteArray("LOG: 1\nLOG: 9\n"));
+    const McbexecOutcome r = runMcbexec({qpath("app")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray("LOG: 1\nLOG: 9\n"));
 }
 
 }  // namespace

@@ -35,8 +35,7 @@ std::shared_ptr<DLLInterface> createHttp(ExtensionRegistry&) {
     return std::make_shared<HttpDll>();
 }
 
-// Extensions whose factory is null are not part of this build yet: a call to
-// them is refused with code 13 rather than looked for as a module.
+// The compiled-in extensions: their numbers are never looked for as modules.
 const ExtensionRegistry::BuiltInKind kBuiltIns[] = {
     {19, "HTTP", createHttp, true},
     {20, "sensors", createSensors, true},
@@ -87,13 +86,6 @@ VANTEL::Extension* ExtensionRegistry::loaded(TInt32 number) const {
 DLLInterface& ExtensionRegistry::builtInFor(const BuiltInKind& kind) {
     std::shared_ptr<DLLInterface>& extension = mBuiltIns[kind.number];
     if (!extension) {
-        if (!kind.create) {
-            mBuiltIns.erase(kind.number);
-            ErrorHandling::throwError(ErrorHandling::UnsupportedFeature,
-                                      OString::fromQString(QStringLiteral("the %1 extension (%2) is not available")
-                                                               .arg(QLatin1String(kind.name))
-                                                               .arg(kind.number)));
-        }
         std::shared_ptr<DLLInterface> made = kind.create(*this);
         if (kind.wantsContext) made->setContext(mVm, nullptr);
         extension = std::move(made);

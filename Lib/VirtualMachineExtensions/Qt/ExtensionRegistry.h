@@ -42,7 +42,7 @@ public:
     // The loaded extension with that number, else null.
     VANTEL::Extension* loaded(TInt32 number) const;
 
-    // How a compiled-in extension is made; null while the runtime lacks it.
+    // How a compiled-in extension is made.
     using Factory = std::shared_ptr<DLLInterface> (*)(ExtensionRegistry& registry);
     struct BuiltInKind {
         TInt32 number;

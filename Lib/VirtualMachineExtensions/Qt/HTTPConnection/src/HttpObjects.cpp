@@ -152,30 +152,24 @@ const HttpForm::Field* HttpForm::field(const OString& name) const {
 
 void HttpForm::setText(const OString& name, const OString& value, const OString& contentType,
                        const OString& fileName) {
-    if (name.isEmpty()) return;
-    Field f{name, value, 0, fileName, contentType};
-    changed();
-    for (Field& existing : mFields) {
-        if (existing.name == name) {
-            existing = f;
-            return;
-        }
-    }
-    mFields.push_back(f);
+    put(Field{name, value, 0, fileName, contentType});
 }
 
 void HttpForm::setStream(const OString& name, TInt32 streamHolder, const OString& contentType,
                          const OString& fileName) {
-    if (name.isEmpty()) return;
-    Field f{name, OString(), streamHolder, fileName, contentType};
+    put(Field{name, OString(), streamHolder, fileName, contentType});
+}
+
+void HttpForm::put(const Field& field) {
+    if (field.name.isEmpty()) return;
     changed();
     for (Field& existing : mFields) {
-        if (existing.name == name) {
-            existing = f;
+        if (existing.name == field.name) {
+            existing = field;
             return;
         }
     }
-    mFields.push_back(f);
+    mFields.push_back(field);
 }
 
 void HttpForm::remove(const OString& name) {

@@ -154,6 +154,8 @@ private:
     // The bytes a field contributes: a text's code units cut to 8 bits, or
     // the whole content of a stream. False when the stream cannot be read.
     bool dataOf(const Field& field, QByteArray& out) const;
+    // Replaces the field of the same name, or adds it; an empty name is ignored.
+    void put(const Field& field);
     void changed() {
         mBody.clear();
         mBuilt = false;
