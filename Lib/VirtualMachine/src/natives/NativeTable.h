@@ -11,9 +11,9 @@
 //
 //     constexpr NativeTable<1, 4> buildTable() {
 //         NativeTable<1, 4> t;
-//         t.put(1, newObject, 2);
-//         t.put(2, digestOf, 2);
-//         t.putRun(3, 4, feed, 2);     // forms 0 and 1
+//         t.put(1, MCB_NATIVE(newObject), 2);
+//         t.put(2, MCB_NATIVE(digestOf), 2);
+//         t.putRun(3, 4, MCB_NATIVE(feed), 2);     // forms 0 and 1
 //         return t;
 //     }
 //     constexpr auto kTable = buildTable();
@@ -31,19 +31,29 @@ struct NativeEntry {
     TInt16 form = 0;
 };
 
+// A handler with its name, as MCB_NATIVE makes it.
+struct NamedNative {
+    NativeHandler handler;
+    const char* name;
+};
+// The handler expression (a template-id may hold commas) and its source text.
+#define MCB_NATIVE(...) NamedNative{__VA_ARGS__, #__VA_ARGS__}
+
 // Entries for the indices Lowest .. Lowest + Size - 1.
 template <TInt32 Lowest, TInt32 Size>
 struct NativeTable {
     static constexpr TInt32 kLowest = Lowest;
     static constexpr TInt32 kSize = Size;
     std::array<NativeEntry, Size> entries{};
+    std::array<const char*, Size> names{};
 
-    constexpr void put(TInt32 index, NativeHandler handler, TInt32 slots, NativeForm form = 0) {
-        entries[index - Lowest] = NativeEntry{handler, TInt16(slots), TInt16(form)};
+    constexpr void put(TInt32 index, NamedNative handler, TInt32 slots, NativeForm form = 0) {
+        entries[index - Lowest] = NativeEntry{handler.handler, TInt16(slots), TInt16(form)};
+        names[index - Lowest] = handler.name;
     }
     // The indices first..last share one handler and slot count; each gets its
     // offset from `first` as its form.
-    constexpr void putRun(TInt32 first, TInt32 last, NativeHandler handler, TInt32 slots) {
+    constexpr void putRun(TInt32 first, TInt32 last, NamedNative handler, TInt32 slots) {
         for (TInt32 index = first; index <= last; ++index) put(index, handler, slots, index - first);
     }
 };
@@ -51,6 +61,7 @@ struct NativeTable {
 // A family as the dispatcher sees it: its table, whatever its range.
 struct NativeFamily {
     const NativeEntry* entries = nullptr;
+    const char* const* names = nullptr;
     TInt32 lowest = 0;
     TInt32 size = 0;
     // An index without an entry does nothing instead of throwing (Touch).
@@ -59,7 +70,7 @@ struct NativeFamily {
     constexpr NativeFamily() = default;
     template <TInt32 Lowest, TInt32 Size>
     constexpr explicit NativeFamily(const NativeTable<Lowest, Size>& table, bool ignoreUnknown = false)
-        : entries(table.entries.data()), lowest(Lowest), size(Size), ignoresUnknown(ignoreUnknown) {}
+        : entries(table.entries.data()), names(table.names.data()), lowest(Lowest), size(Size), ignoresUnknown(ignoreUnknown) {}
 
     // The entry of `index`, or null when the index has no operation.
     const NativeEntry* entry(TInt32 index) const {
@@ -68,6 +79,9 @@ struct NativeFamily {
         const NativeEntry* e = &entries[offset];
         return e->handler ? e : nullptr;
     }
+    // The name of the operation that serves `index` (its handler as the
+    // table gives it), or null when the index has no operation.
+    const char* name(TInt32 index) const { return entry(index) ? names[index - lowest] : nullptr; }
 };
 
 // Runs `index` of `family` on the context's operand stack and returns the new

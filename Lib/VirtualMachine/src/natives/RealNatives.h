@@ -22,11 +22,11 @@ template <typename Real, TInt32 Lowest, TInt32 Size>
 constexpr void putShared(NativeTable<Lowest, Size>& t, TInt32 add) {
     using namespace NativeValues;
     constexpr TInt32 words = TInt32(sizeof(Real) / 4);
-    t.putRun(add, add + 3, combine<Real, operate<Real>>, 2 * words);
-    t.put(add + 4, map<Real, negated<Real>>, words);
-    t.putRun(add + 5, add + 8, update<Real, operateOn<Real, operate<Real>>>, 1 + words);
+    t.putRun(add, add + 3, MCB_NATIVE(combine<Real, operate<Real>>), 2 * words);
+    t.put(add + 4, MCB_NATIVE(map<Real, negated<Real>>), words);
+    t.putRun(add + 5, add + 8, MCB_NATIVE(update<Real, operateOn<Real, operate<Real>>>), 1 + words);
     // add + 9 is the group's own text conversion.
-    t.putRun(add + 10, add + 15, combine<Real, compare<Real>>, 2 * words);
+    t.putRun(add + 10, add + 15, MCB_NATIVE(combine<Real, compare<Real>>), 2 * words);
 }
 
 }  // namespace RealNatives

@@ -191,20 +191,20 @@ TInt32 encode(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 15> kTable = [] {
     NativeTable<1, 15> t{};
-    t.put(1, blank, 4);
-    t.put(2, region, 6);
-    t.put(3, fromFile, 2);
-    t.put(4, fromBytes, 2, 0);
-    t.put(5, fromBytes, 4, 1);
-    t.put(6, copy, 2);
-    t.put(7, getPixel, 3);
-    t.put(8, size, 1, 0);
-    t.put(9, setPixel, 4);
-    t.putRun(10, 11, resize, 3);
-    t.put(12, resize, 3, 2);
-    t.put(13, encode, 2);
-    t.put(14, size, 1, 1);
-    t.put(15, size, 1, 2);
+    t.put(1, MCB_NATIVE(blank), 4);
+    t.put(2, MCB_NATIVE(region), 6);
+    t.put(3, MCB_NATIVE(fromFile), 2);
+    t.put(4, MCB_NATIVE(fromBytes), 2, 0);
+    t.put(5, MCB_NATIVE(fromBytes), 4, 1);
+    t.put(6, MCB_NATIVE(copy), 2);
+    t.put(7, MCB_NATIVE(getPixel), 3);
+    t.put(8, MCB_NATIVE(size), 1, 0);
+    t.put(9, MCB_NATIVE(setPixel), 4);
+    t.putRun(10, 11, MCB_NATIVE(resize), 3);
+    t.put(12, MCB_NATIVE(resize), 3, 2);
+    t.put(13, MCB_NATIVE(encode), 2);
+    t.put(14, MCB_NATIVE(size), 1, 1);
+    t.put(15, MCB_NATIVE(size), 1, 2);
     return t;
 }();
 

@@ -37,15 +37,15 @@ TInt32 predefined(NativeArguments& args, NativeForm which) {
 
 constexpr NativeTable<1, 26> buildTable() {
     NativeTable<1, 26> t;
-    t.put(1, assign<TUint32, white>, 1);
-    t.put(2, assign<TInt32, nextValue<TInt32>>, 2);
-    t.put(3, assign<TUint32, fromChannels>, 5);
-    t.putRun(4, 7, map<TInt32, channel>, 1);
-    t.putRun(8, 11, update<TUint32, setChannel>, 2);
-    t.putRun(12, 13, combine<TInt32, equality<TInt32>>, 2);
-    t.putRun(Color::kFirstPredefinedIndex, Color::kFirstPredefinedIndex + Color::kPredefinedCount - 1, predefined, 0);
-    t.put(25, newColor, 4, 0);
-    t.put(26, newColor, 3, 1);
+    t.put(1, MCB_NATIVE(assign<TUint32, white>), 1);
+    t.put(2, MCB_NATIVE(assign<TInt32, nextValue<TInt32>>), 2);
+    t.put(3, MCB_NATIVE(assign<TUint32, fromChannels>), 5);
+    t.putRun(4, 7, MCB_NATIVE(map<TInt32, channel>), 1);
+    t.putRun(8, 11, MCB_NATIVE(update<TUint32, setChannel>), 2);
+    t.putRun(12, 13, MCB_NATIVE(combine<TInt32, equality<TInt32>>), 2);
+    t.putRun(Color::kFirstPredefinedIndex, Color::kFirstPredefinedIndex + Color::kPredefinedCount - 1, MCB_NATIVE(predefined), 0);
+    t.put(25, MCB_NATIVE(newColor), 4, 0);
+    t.put(26, MCB_NATIVE(newColor), 3, 1);
     return t;
 }
 constexpr auto kTable = buildTable();

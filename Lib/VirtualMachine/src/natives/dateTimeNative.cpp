@@ -83,19 +83,19 @@ using Table = NativeTable<1, 29>;
 
 constexpr Table buildTable() {
     Table t{};
-    t.put(1, newCurrent, 1);
-    t.putRun(2, 3, newCopy, 2);
-    t.put(4, newFromFields, 8);
-    t.putRun(5, 6, shift, 5);
+    t.put(1, MCB_NATIVE(newCurrent), 1);
+    t.putRun(2, 3, MCB_NATIVE(newCopy), 2);
+    t.put(4, MCB_NATIVE(newFromFields), 8);
+    t.putRun(5, 6, MCB_NATIVE(shift), 5);
     // Getters and setters in the order of DateTime::Field.
-    t.putRun(7, 12, field, 1);
-    t.put(13, timezone, 1);
-    t.putRun(14, 19, setField, 2);
-    t.put(20, convert, 2);
-    t.put(21, text, 1);
-    t.putRun(22, 23, identity, 2);
+    t.putRun(7, 12, MCB_NATIVE(field), 1);
+    t.put(13, MCB_NATIVE(timezone), 1);
+    t.putRun(14, 19, MCB_NATIVE(setField), 2);
+    t.put(20, MCB_NATIVE(convert), 2);
+    t.put(21, MCB_NATIVE(text), 1);
+    t.putRun(22, 23, MCB_NATIVE(identity), 2);
     // Comparisons in the order of Comparison::Kind: ==, !=, <, <=, >, >=.
-    t.putRun(24, 29, compare, 2);
+    t.putRun(24, 29, MCB_NATIVE(compare), 2);
     return t;
 }
 

@@ -16,7 +16,7 @@ TInt32 setLogFile(NativeArguments& args, NativeForm) {
     return args.none();
 }
 // 3: does nothing.
-TInt32 nothing(NativeArguments& args, NativeForm) {
+TInt32 noOperation(NativeArguments& args, NativeForm) {
     return args.none();
 }
 // 4: -> the memory-usage report.
@@ -28,10 +28,10 @@ TInt32 memoryUsage(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 4> kTable = [] {
     NativeTable<1, 4> t{};
-    t.put(1, logText, 1);
-    t.put(2, setLogFile, 1);
-    t.put(3, nothing, 0);
-    t.put(4, memoryUsage, 0);
+    t.put(1, MCB_NATIVE(logText), 1);
+    t.put(2, MCB_NATIVE(setLogFile), 1);
+    t.put(3, MCB_NATIVE(noOperation), 0);
+    t.put(4, MCB_NATIVE(memoryUsage), 0);
     return t;
 }();
 

@@ -19,13 +19,13 @@ void step(double& value, NativeArguments&, NativeForm down) {
 
 constexpr NativeTable<1, 22> buildTable() {
     NativeTable<1, 22> t;
-    t.put(1, mapVariable<double, same<double>>, 1);  // r: the value
+    t.put(1, MCB_NATIVE(mapVariable<double, same<double>>), 1);  // r: the value
     RealNatives::putShared<double>(t, 2);
-    t.put(11, mapVariable<double, NumberText::fromDouble>, 1);  // r: text
-    t.put(18, mapVariable<double, absolute>, 1);
-    t.putRun(19, 20, update<double, step>, 1);
-    t.put(21, assign<double, zero<double>>, 1);
-    t.put(22, mapString<NumberText::toDouble>, 1);  // s: parsed
+    t.put(11, MCB_NATIVE(mapVariable<double, NumberText::fromDouble>), 1);  // r: text
+    t.put(18, MCB_NATIVE(mapVariable<double, absolute>), 1);
+    t.putRun(19, 20, MCB_NATIVE(update<double, step>), 1);
+    t.put(21, MCB_NATIVE(assign<double, zero<double>>), 1);
+    t.put(22, MCB_NATIVE(mapString<NumberText::toDouble>), 1);  // s: parsed
     return t;
 }
 constexpr auto kTable = buildTable();

@@ -17,8 +17,8 @@ TInt32 decode(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 2> kTable = [] {
     NativeTable<1, 2> t{};
-    t.put(1, encode, 1);
-    t.put(2, decode, 1);
+    t.put(1, MCB_NATIVE(encode), 1);
+    t.put(2, MCB_NATIVE(decode), 1);
     return t;
 }();
 

@@ -22,10 +22,10 @@ TInt32 openForReading(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 4> buildTable() {
     NativeTable<1, 4> t;
-    t.put(1, openForReading, 2);
-    t.put(2, setPositionNative<InputStream>, 2);
-    t.put(3, positionNative<InputStream>, 1);
-    t.put(4, lengthNative<InputStream>, 1);
+    t.put(1, MCB_NATIVE(openForReading), 2);
+    t.put(2, MCB_NATIVE(setPositionNative<InputStream>), 2);
+    t.put(3, MCB_NATIVE(positionNative<InputStream>), 1);
+    t.put(4, MCB_NATIVE(lengthNative<InputStream>), 1);
     return t;
 }
 

@@ -65,15 +65,15 @@ TInt32 createFile(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 10> buildTable() {
     NativeTable<1, 10> t;
-    t.put(1, existence<&Services::fileExists>, 1);
-    t.put(2, existence<&Services::directoryExists>, 1);
-    t.put(3, onPath<&Services::deleteFile>, 1);
-    t.put(4, onPath<&Services::deleteDirectory>, 1);
-    t.putRun(5, 6, listing, 1);
-    t.put(7, createFile, 1);
-    t.put(8, onPath<&Services::createDirectory>, 1);
-    t.put(9, fromTo<&Services::moveFile>, 2, 0);
-    t.put(10, fromTo<&Services::renameDirectory>, 2, 1);
+    t.put(1, MCB_NATIVE(existence<&Services::fileExists>), 1);
+    t.put(2, MCB_NATIVE(existence<&Services::directoryExists>), 1);
+    t.put(3, MCB_NATIVE(onPath<&Services::deleteFile>), 1);
+    t.put(4, MCB_NATIVE(onPath<&Services::deleteDirectory>), 1);
+    t.putRun(5, 6, MCB_NATIVE(listing), 1);
+    t.put(7, MCB_NATIVE(createFile), 1);
+    t.put(8, MCB_NATIVE(onPath<&Services::createDirectory>), 1);
+    t.put(9, MCB_NATIVE(fromTo<&Services::moveFile>), 2, 0);
+    t.put(10, MCB_NATIVE(fromTo<&Services::renameDirectory>), 2, 1);
     return t;
 }
 

@@ -28,10 +28,10 @@ TInt32 openForWriting(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 4> buildTable() {
     NativeTable<1, 4> t;
-    t.put(1, openForWriting, 3);
-    t.put(2, setPositionNative<OutputStream>, 2);
-    t.put(3, positionNative<OutputStream>, 1);
-    t.put(4, lengthNative<OutputStream>, 1);
+    t.put(1, MCB_NATIVE(openForWriting), 3);
+    t.put(2, MCB_NATIVE(setPositionNative<OutputStream>), 2);
+    t.put(3, MCB_NATIVE(positionNative<OutputStream>), 1);
+    t.put(4, MCB_NATIVE(lengthNative<OutputStream>), 1);
     return t;
 }
 

@@ -33,23 +33,23 @@ OString exactText(TInt64 x) {
 
 constexpr NativeTable<1, 31> buildTable() {
     NativeTable<1, 31> t;
-    t.put(1, mapVariable<TInt64, same<TInt64>>, 1);
-    t.put(2, map<TInt32, fromByte>, 1);
-    t.put(3, map<TInt32, ORaw::fromInt>, 1);
-    t.put(4, mapString<ORaw::parse>, 1);
-    t.put(5, map<TInt64, ORaw::abs>, 2);
-    t.put(6, map<TInt64, ORaw::neg>, 2);
-    t.putRun(7, 10, combine<TInt64, operate>, 4);
-    t.put(11, combine<TInt64, ORaw::pow>, 4);
-    t.putRun(12, 15, update<TInt64, operateOn<TInt64, operate>>, 3);
-    t.putRun(16, 17, update<TInt64, step>, 1);
-    t.putRun(18, 23, combine<TInt64, compare<TInt64>>, 4);
-    t.put(24, text, 2);
-    t.put(25, mapVariable<TInt64, exactText>, 1);
-    t.putRun(26, 28, map<TInt64, toInt>, 2);
-    t.put(29, constant<TInt64, ORaw::MIN>, 0);
-    t.put(30, constant<TInt64, ORaw::MAX>, 0);
-    t.put(31, assign<TInt64, zero<TInt64>>, 1);
+    t.put(1, MCB_NATIVE(mapVariable<TInt64, same<TInt64>>), 1);
+    t.put(2, MCB_NATIVE(map<TInt32, fromByte>), 1);
+    t.put(3, MCB_NATIVE(map<TInt32, ORaw::fromInt>), 1);
+    t.put(4, MCB_NATIVE(mapString<ORaw::parse>), 1);
+    t.put(5, MCB_NATIVE(map<TInt64, ORaw::abs>), 2);
+    t.put(6, MCB_NATIVE(map<TInt64, ORaw::neg>), 2);
+    t.putRun(7, 10, MCB_NATIVE(combine<TInt64, operate>), 4);
+    t.put(11, MCB_NATIVE(combine<TInt64, ORaw::pow>), 4);
+    t.putRun(12, 15, MCB_NATIVE(update<TInt64, operateOn<TInt64, operate>>), 3);
+    t.putRun(16, 17, MCB_NATIVE(update<TInt64, step>), 1);
+    t.putRun(18, 23, MCB_NATIVE(combine<TInt64, compare<TInt64>>), 4);
+    t.put(24, MCB_NATIVE(text), 2);
+    t.put(25, MCB_NATIVE(mapVariable<TInt64, exactText>), 1);
+    t.putRun(26, 28, MCB_NATIVE(map<TInt64, toInt>), 2);
+    t.put(29, MCB_NATIVE(constant<TInt64, ORaw::MIN>), 0);
+    t.put(30, MCB_NATIVE(constant<TInt64, ORaw::MAX>), 0);
+    t.put(31, MCB_NATIVE(assign<TInt64, zero<TInt64>>), 1);
     return t;
 }
 constexpr auto kTable = buildTable();

@@ -10,9 +10,9 @@ namespace {
 
 constexpr NativeTable<0, 17> buildTable() {
     NativeTable<0, 17> t;
-    t.put(0, map<TInt64, ORaw::toFloat>, 2);  // fixed: to float
+    t.put(0, MCB_NATIVE(map<TInt64, ORaw::toFloat>), 2);  // fixed: to float
     RealNatives::putShared<float>(t, 1);
-    t.put(10, map<float, NumberText::fromFloat>, 1);  // a: text
+    t.put(10, MCB_NATIVE(map<float, NumberText::fromFloat>), 1);  // a: text
     return t;
 }
 constexpr auto kTable = buildTable();

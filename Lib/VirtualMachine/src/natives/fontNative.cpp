@@ -49,12 +49,12 @@ TInt32 fitting(NativeArguments& args, NativeForm form) {
 
 constexpr NativeTable<2, 6> kTable = [] {
     NativeTable<2, 6> t{};
-    t.put(2, metric, 1, 0);
-    t.put(3, metric, 1, 1);
-    t.put(4, width, 2, 0);
-    t.put(5, width, 4, 1);
-    t.put(6, fitting, 3, 0);
-    t.put(7, fitting, 5, 1);
+    t.put(2, MCB_NATIVE(metric), 1, 0);
+    t.put(3, MCB_NATIVE(metric), 1, 1);
+    t.put(4, MCB_NATIVE(width), 2, 0);
+    t.put(5, MCB_NATIVE(width), 4, 1);
+    t.put(6, MCB_NATIVE(fitting), 3, 0);
+    t.put(7, MCB_NATIVE(fitting), 5, 1);
     return t;
 }();
 

@@ -33,15 +33,15 @@ void setRangeField(CRange& r, NativeArguments& args, NativeForm count) {
 
 constexpr NativeTable<1, 12> buildRangeTable() {
     NativeTable<1, 12> t;
-    t.put(1, assign<CRange, zero<CRange>>, 1);
-    t.put(2, assign<CRange, nextVariable<CRange>>, 2);
-    t.put(3, assign<CRange, fromFirstLast>, 3);
-    t.put(4, assign<CRange, fromFirstCount>, 3);
-    t.putRun(5, 6, mapVariable<CRange, rangeField>, 1);
-    t.putRun(7, 8, update<CRange, setRangeField>, 2);
-    t.putRun(9, 10, combine<CRange, equality<CRange>>, 4);
-    t.put(11, assign<CRange, toEnd>, 2);
-    t.put(12, assign<CRange, toEnd>, 2);
+    t.put(1, MCB_NATIVE(assign<CRange, zero<CRange>>), 1);
+    t.put(2, MCB_NATIVE(assign<CRange, nextVariable<CRange>>), 2);
+    t.put(3, MCB_NATIVE(assign<CRange, fromFirstLast>), 3);
+    t.put(4, MCB_NATIVE(assign<CRange, fromFirstCount>), 3);
+    t.putRun(5, 6, MCB_NATIVE(mapVariable<CRange, rangeField>), 1);
+    t.putRun(7, 8, MCB_NATIVE(update<CRange, setRangeField>), 2);
+    t.putRun(9, 10, MCB_NATIVE(combine<CRange, equality<CRange>>), 4);
+    t.put(11, MCB_NATIVE(assign<CRange, toEnd>), 2);
+    t.put(12, MCB_NATIVE(assign<CRange, toEnd>), 2);
     return t;
 }
 
@@ -92,10 +92,10 @@ template <typename Rules>
 constexpr NativeTable<1, 9> buildPairTable() {
     using Value = typename Rules::Value;
     NativeTable<1, 9> t;
-    for (TInt32 index = 1; index <= 3; ++index) t.put(index, setPair<Rules>, index, index);
-    t.putRun(4, 5, mapVariable<Value, pairField<Rules>>, 1);
-    t.putRun(6, 7, update<Value, setPairField<Rules>>, 2);
-    t.putRun(8, 9, combine<Value, equality<Value>>, 4);
+    for (TInt32 index = 1; index <= 3; ++index) t.put(index, MCB_NATIVE(setPair<Rules>), index, index);
+    t.putRun(4, 5, MCB_NATIVE(mapVariable<Value, pairField<Rules>>), 1);
+    t.putRun(6, 7, MCB_NATIVE(update<Value, setPairField<Rules>>), 2);
+    t.putRun(8, 9, MCB_NATIVE(combine<Value, equality<Value>>), 4);
     return t;
 }
 
@@ -146,16 +146,16 @@ void setRectangleField(CRectangle& r, NativeArguments& args, NativeForm which) {
 
 constexpr NativeTable<1, 21> buildRectangleTable() {
     NativeTable<1, 21> t;
-    t.put(1, assign<CRectangle, zero<CRectangle>>, 1);
-    t.put(2, assign<CRectangle, nextVariable<CRectangle>>, 2);
-    t.put(3, assign<CRectangle, nextValue<CRectangle>>, 5);  // r, Position, Size
-    t.put(4, mapVariable<CRectangle, positionOf>, 1);        // one slot becomes two
-    t.put(5, mapVariable<CRectangle, sizeOf>, 1);
-    t.putRun(6, 11, mapVariable<CRectangle, rectangleField>, 1);
-    t.put(12, update<CRectangle, setPosition>, 3);
-    t.put(13, update<CRectangle, setSize>, 3);
-    t.putRun(14, 19, update<CRectangle, setRectangleField>, 2);
-    t.putRun(20, 21, combine<CRectangle, equality<CRectangle>>, 8);
+    t.put(1, MCB_NATIVE(assign<CRectangle, zero<CRectangle>>), 1);
+    t.put(2, MCB_NATIVE(assign<CRectangle, nextVariable<CRectangle>>), 2);
+    t.put(3, MCB_NATIVE(assign<CRectangle, nextValue<CRectangle>>), 5);  // r, Position, Size
+    t.put(4, MCB_NATIVE(mapVariable<CRectangle, positionOf>), 1);        // one slot becomes two
+    t.put(5, MCB_NATIVE(mapVariable<CRectangle, sizeOf>), 1);
+    t.putRun(6, 11, MCB_NATIVE(mapVariable<CRectangle, rectangleField>), 1);
+    t.put(12, MCB_NATIVE(update<CRectangle, setPosition>), 3);
+    t.put(13, MCB_NATIVE(update<CRectangle, setSize>), 3);
+    t.putRun(14, 19, MCB_NATIVE(update<CRectangle, setRectangleField>), 2);
+    t.putRun(20, 21, MCB_NATIVE(combine<CRectangle, equality<CRectangle>>), 8);
     return t;
 }
 

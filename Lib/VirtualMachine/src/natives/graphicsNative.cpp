@@ -153,16 +153,16 @@ TInt32 drawTransformed(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 10> kTable = [] {
     NativeTable<1, 10> t{};
-    t.put(1, drawBitmap, 5);
-    t.put(2, drawString, 6, 0);
-    t.put(3, drawString, 8, 1);
-    t.put(4, fillRectangle, 6);
-    t.put(5, drawLine, 6);
-    t.put(6, drawTiled, 9);
-    t.put(7, drawRegion, 9);
-    t.put(8, clear, 2);
-    t.put(9, ignored, 5);
-    t.put(10, drawTransformed, 11);
+    t.put(1, MCB_NATIVE(drawBitmap), 5);
+    t.put(2, MCB_NATIVE(drawString), 6, 0);
+    t.put(3, MCB_NATIVE(drawString), 8, 1);
+    t.put(4, MCB_NATIVE(fillRectangle), 6);
+    t.put(5, MCB_NATIVE(drawLine), 6);
+    t.put(6, MCB_NATIVE(drawTiled), 9);
+    t.put(7, MCB_NATIVE(drawRegion), 9);
+    t.put(8, MCB_NATIVE(clear), 2);
+    t.put(9, MCB_NATIVE(ignored), 5);
+    t.put(10, MCB_NATIVE(drawTransformed), 11);
     return t;
 }();
 

@@ -33,10 +33,10 @@ TInt32 digestSoFar(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 4> kTable = [] {
     NativeTable<1, 4> t{};
-    t.put(1, newHash, 2);
-    t.put(2, digestOfBytes, 2);
-    t.put(3, feed, 2);
-    t.put(4, digestSoFar, 1);
+    t.put(1, MCB_NATIVE(newHash), 2);
+    t.put(2, MCB_NATIVE(digestOfBytes), 2);
+    t.put(3, MCB_NATIVE(feed), 2);
+    t.put(4, MCB_NATIVE(digestSoFar), 1);
     return t;
 }();
 

@@ -31,9 +31,9 @@ TInt32 readBytes(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 3> buildTable() {
     NativeTable<1, 3> t;
-    t.put(1, closeNative<InputStream>, 1);
-    t.put(2, isOpenNative<InputStream>, 1);
-    t.put(3, readBytes, 2);
+    t.put(1, MCB_NATIVE(closeNative<InputStream>), 1);
+    t.put(2, MCB_NATIVE(isOpenNative<InputStream>), 1);
+    t.put(3, MCB_NATIVE(readBytes), 2);
     return t;
 }
 

@@ -24,10 +24,10 @@ TInt32 text(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 4> kTable = [] {
     NativeTable<1, 4> t{};
-    t.put(1, number<&KeyEvent::keyCode>, 1);
-    t.put(2, number<&KeyEvent::modifiers>, 1);
-    t.put(3, number<&KeyEvent::scanCode>, 1);
-    t.put(4, text, 1);
+    t.put(1, MCB_NATIVE(number<&KeyEvent::keyCode>), 1);
+    t.put(2, MCB_NATIVE(number<&KeyEvent::modifiers>), 1);
+    t.put(3, MCB_NATIVE(number<&KeyEvent::scanCode>), 1);
+    t.put(4, MCB_NATIVE(text), 1);
     return t;
 }();
 

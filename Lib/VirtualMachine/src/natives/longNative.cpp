@@ -46,7 +46,7 @@ TInt32 comparison(NativeArguments& args, NativeForm order) {
     args.slot(1) = Comparison::compare(LongArithmetic::kComparisons[order], a, b) ? 1 : 0;
     return args.resultSlots(1);
 }
-TInt32 nothing(NativeArguments& args, NativeForm) {
+TInt32 noOperation(NativeArguments& args, NativeForm) {
     return args.none();
 }
 TInt32 lowWord(TInt64 a) {
@@ -58,26 +58,26 @@ TInt32 boxed(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 38> buildTable() {
     NativeTable<1, 38> t;
-    t.put(1, assign<TInt64, zero<TInt64>>, 1);
-    t.put(2, assign<TInt64, nextVariable<TInt64>>, 2);
-    t.put(3, assign<TInt64, nextVariable<TInt64>>, 2);
+    t.put(1, MCB_NATIVE(assign<TInt64, zero<TInt64>>), 1);
+    t.put(2, MCB_NATIVE(assign<TInt64, nextVariable<TInt64>>), 2);
+    t.put(3, MCB_NATIVE(assign<TInt64, nextVariable<TInt64>>), 2);
     // 4 is reserved.
     for (NativeForm k = 0; k < 5; ++k) {
         const NativeForm arithmetic = TInt32(Operation::Add) + k, bitwise = TInt32(Operation::And) + k;
-        t.put(5 + k, newResult, 2, arithmetic);
-        t.put(13 + k, update<TInt64, operateWithBox>, 2, arithmetic);
-        t.put(24 + k, newResult, 2, bitwise);
-        t.put(29 + k, update<TInt64, operateWithBox>, 2, bitwise);
+        t.put(5 + k, MCB_NATIVE(newResult), 2, arithmetic);
+        t.put(13 + k, MCB_NATIVE(update<TInt64, operateWithBox>), 2, arithmetic);
+        t.put(24 + k, MCB_NATIVE(newResult), 2, bitwise);
+        t.put(29 + k, MCB_NATIVE(update<TInt64, operateWithBox>), 2, bitwise);
     }
-    t.put(10, negation, 2);
-    t.put(11, update<TInt64, step>, 1, TInt32(Operation::Add));
-    t.put(12, update<TInt64, step>, 1, TInt32(Operation::Subtract));
-    t.putRun(18, 23, comparison, 2);
-    t.put(34, mapVariable<TInt64, OString::fromInt64>, 1);
-    t.put(35, nothing, 0);
-    t.put(36, nothing, 0);
-    t.put(37, mapVariable<TInt64, lowWord>, 1);
-    t.put(38, boxed, 1);
+    t.put(10, MCB_NATIVE(negation), 2);
+    t.put(11, MCB_NATIVE(update<TInt64, step>), 1, TInt32(Operation::Add));
+    t.put(12, MCB_NATIVE(update<TInt64, step>), 1, TInt32(Operation::Subtract));
+    t.putRun(18, 23, MCB_NATIVE(comparison), 2);
+    t.put(34, MCB_NATIVE(mapVariable<TInt64, OString::fromInt64>), 1);
+    t.put(35, MCB_NATIVE(noOperation), 0);
+    t.put(36, MCB_NATIVE(noOperation), 0);
+    t.put(37, MCB_NATIVE(mapVariable<TInt64, lowWord>), 1);
+    t.put(38, MCB_NATIVE(boxed), 1);
     return t;
 }
 constexpr auto kTable = buildTable();

@@ -32,27 +32,27 @@ TInt32 randomFixed(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 22> buildTable() {
     NativeTable<1, 22> t;
-    t.put(1, map<TInt64, FixedMath::sin>, 2);
-    t.put(2, map<TInt64, FixedMath::cos>, 2);
-    t.put(3, map<TInt64, FixedMath::tan>, 2);
-    t.put(4, map<TInt64, FixedMath::asin>, 2);
-    t.put(5, map<TInt64, FixedMath::acos>, 2);
-    t.put(6, map<TInt64, FixedMath::atan>, 2);
-    t.put(7, map<TInt64, FixedMath::toDegrees>, 2);
-    t.put(8, map<TInt64, FixedMath::toRadians>, 2);
-    t.put(9, map<TInt64, FixedMath::sqrt>, 2);
-    t.put(10, combine<TInt64, FixedMath::log>, 4);  // x, base
-    t.put(11, map<TInt64, FixedMath::ln>, 2);
-    t.put(12, randomInt, 2);
-    t.put(13, randomFixed, 4);
+    t.put(1, MCB_NATIVE(map<TInt64, FixedMath::sin>), 2);
+    t.put(2, MCB_NATIVE(map<TInt64, FixedMath::cos>), 2);
+    t.put(3, MCB_NATIVE(map<TInt64, FixedMath::tan>), 2);
+    t.put(4, MCB_NATIVE(map<TInt64, FixedMath::asin>), 2);
+    t.put(5, MCB_NATIVE(map<TInt64, FixedMath::acos>), 2);
+    t.put(6, MCB_NATIVE(map<TInt64, FixedMath::atan>), 2);
+    t.put(7, MCB_NATIVE(map<TInt64, FixedMath::toDegrees>), 2);
+    t.put(8, MCB_NATIVE(map<TInt64, FixedMath::toRadians>), 2);
+    t.put(9, MCB_NATIVE(map<TInt64, FixedMath::sqrt>), 2);
+    t.put(10, MCB_NATIVE(combine<TInt64, FixedMath::log>), 4);  // x, base
+    t.put(11, MCB_NATIVE(map<TInt64, FixedMath::ln>), 2);
+    t.put(12, MCB_NATIVE(randomInt), 2);
+    t.put(13, MCB_NATIVE(randomFixed), 4);
     for (NativeForm maximum = 0; maximum <= 1; ++maximum) {
-        t.put(14 + 3 * maximum, combine<TInt32, byteExtreme>, 2, maximum);
-        t.put(15 + 3 * maximum, combine<TInt32, extreme<TInt32>>, 2, maximum);
-        t.put(16 + 3 * maximum, combine<TInt64, extreme<TInt64>>, 4, maximum);
+        t.put(14 + 3 * maximum, MCB_NATIVE(combine<TInt32, byteExtreme>), 2, maximum);
+        t.put(15 + 3 * maximum, MCB_NATIVE(combine<TInt32, extreme<TInt32>>), 2, maximum);
+        t.put(16 + 3 * maximum, MCB_NATIVE(combine<TInt64, extreme<TInt64>>), 4, maximum);
     }
-    t.put(20, constant<TInt64, ORaw::E>, 0);
-    t.put(21, constant<TInt64, ORaw::PI>, 0);
-    t.put(22, constant<TInt64, ORaw::EPSILON>, 0);
+    t.put(20, MCB_NATIVE(constant<TInt64, ORaw::E>), 0);
+    t.put(21, MCB_NATIVE(constant<TInt64, ORaw::PI>), 0);
+    t.put(22, MCB_NATIVE(constant<TInt64, ORaw::EPSILON>), 0);
     return t;
 }
 constexpr auto kTable = buildTable();

@@ -13,9 +13,9 @@ OString unsignedText(TInt32 n, TInt32 radix) {
 
 constexpr NativeTable<1, 3> buildTable() {
     NativeTable<1, 3> t;
-    t.put(1, map<TInt32, NumberFunctions::absByte>, 1);
-    t.put(2, map<TInt32, NumberFunctions::absInt>, 1);
-    t.put(3, combine<TInt32, unsignedText>, 2);
+    t.put(1, MCB_NATIVE(map<TInt32, NumberFunctions::absByte>), 1);
+    t.put(2, MCB_NATIVE(map<TInt32, NumberFunctions::absInt>), 1);
+    t.put(3, MCB_NATIVE(combine<TInt32, unsignedText>), 2);
     return t;
 }
 constexpr auto kTable = buildTable();

@@ -37,10 +37,10 @@ TInt32 writeRange(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 4> buildTable() {
     NativeTable<1, 4> t;
-    t.put(1, closeNative<OutputStream>, 1);
-    t.put(2, isOpenNative<OutputStream>, 1);
-    t.put(3, writeArray, 2);
-    t.put(4, writeRange, 4);
+    t.put(1, MCB_NATIVE(closeNative<OutputStream>), 1);
+    t.put(2, MCB_NATIVE(isOpenNative<OutputStream>), 1);
+    t.put(3, MCB_NATIVE(writeArray), 2);
+    t.put(4, MCB_NATIVE(writeRange), 4);
     return t;
 }
 

@@ -68,14 +68,14 @@ TInt32 removeListener(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 8> buildTable() {
     NativeTable<1, 8> t;
-    t.put(1, repaintScreen, 0);
-    t.put(2, screenSize, 0);
-    t.put(3, setOrientation, 1);
-    t.put(4, orientation, 0);
-    t.put(5, screenBlanking, 1);
-    t.put(6, repaintRectangle, 4);
-    t.put(7, addListener, 1);
-    t.put(8, removeListener, 1);
+    t.put(1, MCB_NATIVE(repaintScreen), 0);
+    t.put(2, MCB_NATIVE(screenSize), 0);
+    t.put(3, MCB_NATIVE(setOrientation), 1);
+    t.put(4, MCB_NATIVE(orientation), 0);
+    t.put(5, MCB_NATIVE(screenBlanking), 1);
+    t.put(6, MCB_NATIVE(repaintRectangle), 4);
+    t.put(7, MCB_NATIVE(addListener), 1);
+    t.put(8, MCB_NATIVE(removeListener), 1);
     return t;
 }
 constexpr auto kTable = buildTable();

@@ -136,7 +136,7 @@ TInt32 newFromRange(NativeArguments& args, Form) {
     const NativeArguments::Range r = args.range();
     return args.resultString(copyOfRange(s, r.start, r.count));
 }
-TInt32 itself(NativeArguments& args, Form) {
+TInt32 sameString(NativeArguments& args, Form) {
     args.string();
     return args.resultSlots(1);
 }
@@ -424,11 +424,11 @@ TInt32 editInPlace(NativeArguments& args, Form) {
 using Table = NativeTable<-128, 256>;
 
 // Eight members from `first`; the member at offset k has form k.
-constexpr void putSearchFamily(Table& table, TInt32 first, NativeHandler handler, Form fromOffset = 0) {
+constexpr void putSearchFamily(Table& table, TInt32 first, NamedNative handler, Form fromOffset = 0) {
     for (Form form = fromOffset; form < 8; ++form)
         table.put(first + form, handler, 2 + (form & kSearchRange ? 2 : 0) + (form & kSearchFlag ? 1 : 0), form);
 }
-constexpr void putReplaceFamily(Table& table, TInt32 first, NativeHandler handler) {
+constexpr void putReplaceFamily(Table& table, TInt32 first, NamedNative handler) {
     for (Form form = 0; form < 8; ++form)
         table.put(first + form, handler, 3 + (form & kReplaceRange ? 2 : 0) + (form & kReplaceFlag ? 1 : 0), form);
 }
@@ -436,100 +436,100 @@ constexpr void putReplaceFamily(Table& table, TInt32 first, NativeHandler handle
 constexpr Table buildTable() {
     Table t{};
     // Character and conversion natives.
-    t.put(-128, editInPlace<&OString::toUpper>, 1);
-    t.put(-127, characterNative<TUint16, CharFunctions::toLower>, 1);
-    t.put(-126, characterNative<TUint16, CharFunctions::toUpper>, 1);
-    t.put(-125, characterNative<bool, CharFunctions::isLetter>, 1);
-    t.put(-124, characterNative<bool, CharFunctions::isDigit>, 1);
-    t.put(-123, characterNative<bool, CharFunctions::isSpace>, 1);
-    t.put(-122, decimalText, 1);
-    t.put(-121, radixText, 2);
-    t.put(-120, parseDecimal, 1);
-    t.put(-119, parseRadix, 2);
+    t.put(-128, MCB_NATIVE(editInPlace<&OString::toUpper>), 1);
+    t.put(-127, MCB_NATIVE(characterNative<TUint16, CharFunctions::toLower>), 1);
+    t.put(-126, MCB_NATIVE(characterNative<TUint16, CharFunctions::toUpper>), 1);
+    t.put(-125, MCB_NATIVE(characterNative<bool, CharFunctions::isLetter>), 1);
+    t.put(-124, MCB_NATIVE(characterNative<bool, CharFunctions::isDigit>), 1);
+    t.put(-123, MCB_NATIVE(characterNative<bool, CharFunctions::isSpace>), 1);
+    t.put(-122, MCB_NATIVE(decimalText), 1);
+    t.put(-121, MCB_NATIVE(radixText), 2);
+    t.put(-120, MCB_NATIVE(parseDecimal), 1);
+    t.put(-119, MCB_NATIVE(parseRadix), 2);
     // Comparisons.
-    t.put(-118, compareFlagged, 3);
-    t.put(-117, compareRange, 5);
+    t.put(-118, MCB_NATIVE(compareFlagged), 3);
+    t.put(-117, MCB_NATIVE(compareRange), 5);
     // -116..-111 in the order of Comparison::Kind: ==, !=, <, <=, >, >=.
     for (Form kind = Comparison::Equal; kind <= Comparison::GreaterOrEqual; ++kind)
-        t.put(-116 + kind, compareOperator, 2, kind);
-    t.put(-110, equalIgnoringCase, 2);
-    t.put(-109, equalFlagged, 3);
-    t.put(-108, regionEquals, 4, 0);
-    t.put(-107, regionEquals, 5, 1);
+        t.put(-116 + kind, MCB_NATIVE(compareOperator), 2, kind);
+    t.put(-110, MCB_NATIVE(equalIgnoringCase), 2);
+    t.put(-109, MCB_NATIVE(equalFlagged), 3);
+    t.put(-108, MCB_NATIVE(regionEquals), 4, 0);
+    t.put(-107, MCB_NATIVE(regionEquals), 5, 1);
     // Range-first natives.
-    t.put(-106, newFromRange, 3);
-    t.put(-105, itself, 1);
-    t.put(-104, replaceOrInsert, 4);
-    t.put(-103, newFromRangeInCell, 3);
-    t.put(-102, replaceWithPart, 6);
-    t.put(-101, findInRange, 4, 0);
-    t.put(-100, findInRange, 5, 1);
-    t.put(-99, findInRange, 4, 2);
-    t.put(-98, findInRange, 5, 3);
-    t.put(-97, replaceEveryInRange, 5, 0);
-    t.put(-96, replaceEveryInRange, 6, 1);
+    t.put(-106, MCB_NATIVE(newFromRange), 3);
+    t.put(-105, MCB_NATIVE(sameString), 1);
+    t.put(-104, MCB_NATIVE(replaceOrInsert), 4);
+    t.put(-103, MCB_NATIVE(newFromRangeInCell), 3);
+    t.put(-102, MCB_NATIVE(replaceWithPart), 6);
+    t.put(-101, MCB_NATIVE(findInRange), 4, 0);
+    t.put(-100, MCB_NATIVE(findInRange), 5, 1);
+    t.put(-99, MCB_NATIVE(findInRange), 4, 2);
+    t.put(-98, MCB_NATIVE(findInRange), 5, 3);
+    t.put(-97, MCB_NATIVE(replaceEveryInRange), 5, 0);
+    t.put(-96, MCB_NATIVE(replaceEveryInRange), 6, 1);
     // Construction and queries (3, 6 and 13 are reserved).
-    t.put(1, newEmpty, 1);
-    t.put(2, newCopy, 2);
-    t.put(4, newCopy, 2);
-    t.put(5, newRepeatedChar, 3);
-    t.put(7, newRange, 4);
-    t.put(8, newStepped, 3, 0);
-    t.put(9, newStepped, 5, 1);
-    t.put(10, length, 1);
-    t.put(11, isEmpty, 1);
-    t.put(12, unitAddress, 2);
-    t.put(14, firstChar, 1);
-    t.put(15, lastChar, 1);
-    t.put(16, findSpan, 2);
+    t.put(1, MCB_NATIVE(newEmpty), 1);
+    t.put(2, MCB_NATIVE(newCopy), 2);
+    t.put(4, MCB_NATIVE(newCopy), 2);
+    t.put(5, MCB_NATIVE(newRepeatedChar), 3);
+    t.put(7, MCB_NATIVE(newRange), 4);
+    t.put(8, MCB_NATIVE(newStepped), 3, 0);
+    t.put(9, MCB_NATIVE(newStepped), 5, 1);
+    t.put(10, MCB_NATIVE(length), 1);
+    t.put(11, MCB_NATIVE(isEmpty), 1);
+    t.put(12, MCB_NATIVE(unitAddress), 2);
+    t.put(14, MCB_NATIVE(firstChar), 1);
+    t.put(15, MCB_NATIVE(lastChar), 1);
+    t.put(16, MCB_NATIVE(findSpan), 2);
     // Search families; index 16 takes the place of find's first member.
-    putSearchFamily(t, 16, find, 1);
-    putSearchFamily(t, 24, findLast);
-    t.put(32, mostFrequentChar, 1, 0);
-    t.put(33, mostFrequentChar, 3, kSearchRange);
-    t.put(34, mostFrequentChar, 2, kSearchFlag);
-    t.put(35, mostFrequentChar, 4, kSearchRange | kSearchFlag);
-    putSearchFamily(t, 36, count);
-    t.put(44, prefix, 2, 0);
-    t.put(45, prefix, 3, 1);
-    t.put(46, suffix, 2, 0);
-    t.put(47, suffix, 3, 1);
-    t.put(48, concatenation, 2);
-    t.put(49, repetition, 2);
-    t.put(50, splitText, 2, 0);
-    t.put(51, splitText, 3, kSplitFlag);
-    t.put(52, splitText, 2, kSplitChar);
-    t.put(53, splitText, 3, kSplitChar | kSplitFlag);
+    putSearchFamily(t, 16, MCB_NATIVE(find), 1);
+    putSearchFamily(t, 24, MCB_NATIVE(findLast));
+    t.put(32, MCB_NATIVE(mostFrequentChar), 1, 0);
+    t.put(33, MCB_NATIVE(mostFrequentChar), 3, kSearchRange);
+    t.put(34, MCB_NATIVE(mostFrequentChar), 2, kSearchFlag);
+    t.put(35, MCB_NATIVE(mostFrequentChar), 4, kSearchRange | kSearchFlag);
+    putSearchFamily(t, 36, MCB_NATIVE(count));
+    t.put(44, MCB_NATIVE(prefix), 2, 0);
+    t.put(45, MCB_NATIVE(prefix), 3, 1);
+    t.put(46, MCB_NATIVE(suffix), 2, 0);
+    t.put(47, MCB_NATIVE(suffix), 3, 1);
+    t.put(48, MCB_NATIVE(concatenation), 2);
+    t.put(49, MCB_NATIVE(repetition), 2);
+    t.put(50, MCB_NATIVE(splitText), 2, 0);
+    t.put(51, MCB_NATIVE(splitText), 3, kSplitFlag);
+    t.put(52, MCB_NATIVE(splitText), 2, kSplitChar);
+    t.put(53, MCB_NATIVE(splitText), 3, kSplitChar | kSplitFlag);
     // Editing in place (54 has no operation; 55 and 56 are reserved).
-    t.put(57, insertAtPosition, 3, 0);
-    t.put(58, insertAtPosition, 3, 1);
-    t.put(59, insertRangeAt, 5);
-    t.put(60, prepend, 2, 0);
-    t.put(61, prepend, 2, 1);
-    t.put(62, append, 2, 0);
-    t.put(63, append, 2, 1);
-    t.put(64, append, 2, 0);
-    t.put(65, append, 2, 1);
-    t.put(66, repeatInPlace, 2);
-    t.put(67, replaceRange, 4, 0);
-    t.put(68, replaceRange, 4, 1);
-    putReplaceFamily(t, 69, replaceOccurrences<Occurrence::First>);
-    putReplaceFamily(t, 77, replaceOccurrences<Occurrence::Last>);
-    putReplaceFamily(t, 85, replaceOccurrences<Occurrence::Every>);
-    t.put(93, removeAt, 2);
-    t.put(94, removeRange, 3);
-    putSearchFamily(t, 95, removeOccurrences<Occurrence::First>);
-    putSearchFamily(t, 103, removeOccurrences<Occurrence::Last>);
-    putSearchFamily(t, 111, removeOccurrences<Occurrence::Every>);
-    t.put(119, removeFromEnd, 1, kEndFront);
-    t.put(120, removeFromEnd, 2, kEndFront | kEndCount);
-    t.put(121, removeFromEnd, 1, 0);
-    t.put(122, removeFromEnd, 2, kEndCount);
-    t.put(123, makeEmpty, 1);
-    t.put(124, editInPlace<&OString::trimLeading>, 1);
-    t.put(125, editInPlace<&OString::trimTrailing>, 1);
-    t.put(126, editInPlace<&OString::trim>, 1);
-    t.put(127, editInPlace<&OString::toLower>, 1);
+    t.put(57, MCB_NATIVE(insertAtPosition), 3, 0);
+    t.put(58, MCB_NATIVE(insertAtPosition), 3, 1);
+    t.put(59, MCB_NATIVE(insertRangeAt), 5);
+    t.put(60, MCB_NATIVE(prepend), 2, 0);
+    t.put(61, MCB_NATIVE(prepend), 2, 1);
+    t.put(62, MCB_NATIVE(append), 2, 0);
+    t.put(63, MCB_NATIVE(append), 2, 1);
+    t.put(64, MCB_NATIVE(append), 2, 0);
+    t.put(65, MCB_NATIVE(append), 2, 1);
+    t.put(66, MCB_NATIVE(repeatInPlace), 2);
+    t.put(67, MCB_NATIVE(replaceRange), 4, 0);
+    t.put(68, MCB_NATIVE(replaceRange), 4, 1);
+    putReplaceFamily(t, 69, MCB_NATIVE(replaceOccurrences<Occurrence::First>));
+    putReplaceFamily(t, 77, MCB_NATIVE(replaceOccurrences<Occurrence::Last>));
+    putReplaceFamily(t, 85, MCB_NATIVE(replaceOccurrences<Occurrence::Every>));
+    t.put(93, MCB_NATIVE(removeAt), 2);
+    t.put(94, MCB_NATIVE(removeRange), 3);
+    putSearchFamily(t, 95, MCB_NATIVE(removeOccurrences<Occurrence::First>));
+    putSearchFamily(t, 103, MCB_NATIVE(removeOccurrences<Occurrence::Last>));
+    putSearchFamily(t, 111, MCB_NATIVE(removeOccurrences<Occurrence::Every>));
+    t.put(119, MCB_NATIVE(removeFromEnd), 1, kEndFront);
+    t.put(120, MCB_NATIVE(removeFromEnd), 2, kEndFront | kEndCount);
+    t.put(121, MCB_NATIVE(removeFromEnd), 1, 0);
+    t.put(122, MCB_NATIVE(removeFromEnd), 2, kEndCount);
+    t.put(123, MCB_NATIVE(makeEmpty), 1);
+    t.put(124, MCB_NATIVE(editInPlace<&OString::trimLeading>), 1);
+    t.put(125, MCB_NATIVE(editInPlace<&OString::trimTrailing>), 1);
+    t.put(126, MCB_NATIVE(editInPlace<&OString::trim>), 1);
+    t.put(127, MCB_NATIVE(editInPlace<&OString::toLower>), 1);
     return t;
 }
 

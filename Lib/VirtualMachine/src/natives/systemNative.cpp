@@ -102,24 +102,24 @@ TInt32 dllEntry(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 99> kTable = [] {
     NativeTable<1, 99> t{};
-    t.put(1, exitApplication, 0);
-    t.put(2, restart, 1);
-    t.put(3, millisSinceStart, 0);
-    t.put(4, callstack, 0);
-    t.put(5, setApplicationObject, 1);
-    t.put(6, query6, 0);
-    t.put(7, query7, 0);
-    t.put(8, currentTimeMillis, 0);
-    t.put(9, currentDate, 1);
-    t.put(10, nativeFont, 0);
-    t.put(11, bitmapFontFromFile, 1);
-    t.put(12, bitmapFontFromBytes, 1);
-    t.put(13, ignored, 2);
-    t.put(14, platformName, 0);
-    t.put(15, touchEvents, 1);
-    t.put(16, ignored, 1);
-    t.put(17, deviceIdentifier, 0);
-    t.put(99, dllEntry, 2);
+    t.put(1, MCB_NATIVE(exitApplication), 0);
+    t.put(2, MCB_NATIVE(restart), 1);
+    t.put(3, MCB_NATIVE(millisSinceStart), 0);
+    t.put(4, MCB_NATIVE(callstack), 0);
+    t.put(5, MCB_NATIVE(setApplicationObject), 1);
+    t.put(6, MCB_NATIVE(query6), 0);
+    t.put(7, MCB_NATIVE(query7), 0);
+    t.put(8, MCB_NATIVE(currentTimeMillis), 0);
+    t.put(9, MCB_NATIVE(currentDate), 1);
+    t.put(10, MCB_NATIVE(nativeFont), 0);
+    t.put(11, MCB_NATIVE(bitmapFontFromFile), 1);
+    t.put(12, MCB_NATIVE(bitmapFontFromBytes), 1);
+    t.put(13, MCB_NATIVE(ignored), 2);
+    t.put(14, MCB_NATIVE(platformName), 0);
+    t.put(15, MCB_NATIVE(touchEvents), 1);
+    t.put(16, MCB_NATIVE(ignored), 1);
+    t.put(17, MCB_NATIVE(deviceIdentifier), 0);
+    t.put(99, MCB_NATIVE(dllEntry), 2);
     return t;
 }();
 

@@ -42,10 +42,10 @@ TInt32 retime(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 4> buildTable() {
     NativeTable<1, 4> t;
-    t.put(1, create, 1);
-    t.put(2, start, 3);
-    t.put(3, stop, 1);
-    t.put(4, retime, 2);
+    t.put(1, MCB_NATIVE(create), 1);
+    t.put(2, MCB_NATIVE(start), 3);
+    t.put(3, MCB_NATIVE(stop), 1);
+    t.put(4, MCB_NATIVE(retime), 2);
     return t;
 }
 constexpr auto kTable = buildTable();

@@ -26,9 +26,9 @@ TInt32 state(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 3> kTable = [] {
     NativeTable<1, 3> t{};
-    t.put(1, id, 1);
-    t.put(2, position, 1);
-    t.put(3, state, 1);
+    t.put(1, MCB_NATIVE(id), 1);
+    t.put(2, MCB_NATIVE(position), 1);
+    t.put(3, MCB_NATIVE(state), 1);
     return t;
 }();
 

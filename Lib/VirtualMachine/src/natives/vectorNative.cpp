@@ -107,7 +107,7 @@ struct ArrayNatives {
         return args.none();
     }
     // 4: a: the array itself, left where it is.
-    static TInt32 itself(NativeArguments& args, Form) { return args.none(); }
+    static TInt32 sameArray(NativeArguments& args, Form) { return args.none(); }
     // 5: target, a, k: every k-th element. A bad k is refused before the array is read.
     static TInt32 stepped(NativeArguments& args, Form) {
         const TInt32 k = args[2];
@@ -315,36 +315,36 @@ struct ArrayNatives {
     // 1 is reserved; 30 to 80 are unassigned; 7 is only the object arrays'.
     static constexpr NativeTable<2, 83> buildTable() {
         NativeTable<2, 83> t;
-        t.put(2, copy, 2);
-        t.put(3, filled, N + 2);
-        t.put(4, itself, 0);
-        t.put(5, stepped, 3);
-        t.put(6, elementAddress, 2, 0);
-        if (!primitive) t.put(7, elementAddress, 2, 1);
-        t.put(8, elementAt, 2);
-        t.putRun(9, 10, endElement, 1);
-        t.put(11, count, 1);
-        t.put(12, isEmpty, 1);
-        t.put(13, insertAllAt, 3);
-        t.put(14, insertRangeAt, 5);
-        t.put(15, insertValueAt, N + 2);
-        t.put(16, insertAllAtEnd, 2, 0);
-        t.put(17, insertValueAtEnd, N + 1, 0);
-        t.put(18, insertAllAtEnd, 2, 1);
-        t.put(19, insertValueAtEnd, N + 1, 1);
-        t.put(20, repeat, 2);
-        t.put(21, removeAt, 2);
-        t.put(22, removeRange, 3);
-        t.putRun(23, 24, removeEnd, 2);
-        t.put(25, clear, 1);
-        t.put(26, replaceByAll, 4);
-        t.put(27, replaceByValue, N + 3);
-        t.put(28, newOfRange, 4);
-        t.put(29, newOfOne, N + 1);
-        t.put(81, replaceChecked, 4);
-        t.put(82, newOfCheckedRange, 3);
-        t.put(83, replaceWithPart, 6);
-        t.put(84, joinedParts, 6);
+        t.put(2, MCB_NATIVE(copy), 2);
+        t.put(3, MCB_NATIVE(filled), N + 2);
+        t.put(4, MCB_NATIVE(sameArray), 0);
+        t.put(5, MCB_NATIVE(stepped), 3);
+        t.put(6, MCB_NATIVE(elementAddress), 2, 0);
+        if (!primitive) t.put(7, MCB_NATIVE(elementAddress), 2, 1);
+        t.put(8, MCB_NATIVE(elementAt), 2);
+        t.putRun(9, 10, MCB_NATIVE(endElement), 1);
+        t.put(11, MCB_NATIVE(count), 1);
+        t.put(12, MCB_NATIVE(isEmpty), 1);
+        t.put(13, MCB_NATIVE(insertAllAt), 3);
+        t.put(14, MCB_NATIVE(insertRangeAt), 5);
+        t.put(15, MCB_NATIVE(insertValueAt), N + 2);
+        t.put(16, MCB_NATIVE(insertAllAtEnd), 2, 0);
+        t.put(17, MCB_NATIVE(insertValueAtEnd), N + 1, 0);
+        t.put(18, MCB_NATIVE(insertAllAtEnd), 2, 1);
+        t.put(19, MCB_NATIVE(insertValueAtEnd), N + 1, 1);
+        t.put(20, MCB_NATIVE(repeat), 2);
+        t.put(21, MCB_NATIVE(removeAt), 2);
+        t.put(22, MCB_NATIVE(removeRange), 3);
+        t.putRun(23, 24, MCB_NATIVE(removeEnd), 2);
+        t.put(25, MCB_NATIVE(clear), 1);
+        t.put(26, MCB_NATIVE(replaceByAll), 4);
+        t.put(27, MCB_NATIVE(replaceByValue), N + 3);
+        t.put(28, MCB_NATIVE(newOfRange), 4);
+        t.put(29, MCB_NATIVE(newOfOne), N + 1);
+        t.put(81, MCB_NATIVE(replaceChecked), 4);
+        t.put(82, MCB_NATIVE(newOfCheckedRange), 3);
+        t.put(83, MCB_NATIVE(replaceWithPart), 6);
+        t.put(84, MCB_NATIVE(joinedParts), 6);
         return t;
     }
 };

@@ -368,71 +368,72 @@ TInt32 compareObjects(NativeArguments& args, NativeForm form) {
 
 constexpr NativeTable<1, 60> buildTable() {
     NativeTable<1, 60> t;
-    t.put(1, createHeader, 3);
-    t.put(2, setHeaderPart, 2, 0);
-    t.put(3, setHeaderPart, 2, 1);
-    t.put(4, headerPart, 1, 0);
-    t.put(5, headerPart, 1, 1);
-    t.put(7, statusCode, 1);
-    t.put(8, reasonPhrase, 1);
-    t.put(9, state, 1);
-    t.put(10, headersText, 1);
-    t.put(11, headerValue, 2);
-    t.put(12, takeBody, 1);
-    t.put(13, requestOf, 1);
-    t.put(14, createRequest, 2, Bare);
-    t.put(15, createRequest, 5, Plain);
-    t.put(16, createRequest, 7, WithForm);
-    t.put(17, setHeadersFromText, 2);
-    t.put(18, setHeader, 3);
-    t.put(19, headersText, 1);
-    t.put(20, headerValue, 2);
-    t.put(21, addHeaderObject, 2);
-    t.put(22, removeHeader, 2);
-    t.put(23, setForm, 3);
-    t.put(24, removeForm, 1);
-    t.put(25, setUrl, 2);
-    t.put(26, url, 1);
-    t.put(27, setSetting, 2, Port);
-    t.put(28, setting, 1, Port);
-    t.put(29, setSetting, 2, ReadBufferSize);
-    t.put(30, setting, 1, ReadBufferSize);
-    t.put(31, setSetting, 2, Timeout);
-    t.put(32, setting, 1, Timeout);
-    t.put(33, createClient, 2);
-    t.put(34, createClientAndStart, 5, Plain);
-    t.put(35, createClientAndStart, 7, WithForm);
-    t.put(36, queueRequest, 2);
-    t.put(37, removeQueued, 2);
-    t.put(38, startNext, 1);
-    t.put(39, createForm, 1);
-    t.put(40, setField, 5, 0);
-    t.put(41, fieldPart, 2, Value);
-    t.put(42, removeField, 2);
-    t.put(43, setField, 5, 1);
-    t.put(44, fieldPart, 2, Stream);
-    t.put(45, fieldPart, 2, ContentType);
-    t.put(46, fieldPart, 2, FileName);
-    t.put(47, setBodyFromStream, 2);
-    t.put(48, setBodyFromBytes, 2);
-    t.put(49, createRequest, 6, StreamBody);
-    t.put(50, createRequest, 6, BytesBody);
-    t.put(51, createClientAndStart, 5, StreamBody);
-    t.put(52, createClientAndStart, 5, BytesBody);
-    t.put(53, suspend, 1);
-    t.put(54, headerCount, 1);
-    t.put(55, headerAt, 2);
-    t.put(56, headerCount, 1);
-    t.put(57, headerAt, 2);
-    t.put(58, queuedCount, 1);
-    t.put(59, compareObjects, 2, 0);
-    t.put(60, compareObjects, 2, 1);
+    t.put(1, MCB_NATIVE(createHeader), 3);
+    t.put(2, MCB_NATIVE(setHeaderPart), 2, 0);
+    t.put(3, MCB_NATIVE(setHeaderPart), 2, 1);
+    t.put(4, MCB_NATIVE(headerPart), 1, 0);
+    t.put(5, MCB_NATIVE(headerPart), 1, 1);
+    t.put(7, MCB_NATIVE(statusCode), 1);
+    t.put(8, MCB_NATIVE(reasonPhrase), 1);
+    t.put(9, MCB_NATIVE(state), 1);
+    t.put(10, MCB_NATIVE(headersText), 1);
+    t.put(11, MCB_NATIVE(headerValue), 2);
+    t.put(12, MCB_NATIVE(takeBody), 1);
+    t.put(13, MCB_NATIVE(requestOf), 1);
+    t.put(14, MCB_NATIVE(createRequest), 2, Bare);
+    t.put(15, MCB_NATIVE(createRequest), 5, Plain);
+    t.put(16, MCB_NATIVE(createRequest), 7, WithForm);
+    t.put(17, MCB_NATIVE(setHeadersFromText), 2);
+    t.put(18, MCB_NATIVE(setHeader), 3);
+    t.put(19, MCB_NATIVE(headersText), 1);
+    t.put(20, MCB_NATIVE(headerValue), 2);
+    t.put(21, MCB_NATIVE(addHeaderObject), 2);
+    t.put(22, MCB_NATIVE(removeHeader), 2);
+    t.put(23, MCB_NATIVE(setForm), 3);
+    t.put(24, MCB_NATIVE(removeForm), 1);
+    t.put(25, MCB_NATIVE(setUrl), 2);
+    t.put(26, MCB_NATIVE(url), 1);
+    t.put(27, MCB_NATIVE(setSetting), 2, Port);
+    t.put(28, MCB_NATIVE(setting), 1, Port);
+    t.put(29, MCB_NATIVE(setSetting), 2, ReadBufferSize);
+    t.put(30, MCB_NATIVE(setting), 1, ReadBufferSize);
+    t.put(31, MCB_NATIVE(setSetting), 2, Timeout);
+    t.put(32, MCB_NATIVE(setting), 1, Timeout);
+    t.put(33, MCB_NATIVE(createClient), 2);
+    t.put(34, MCB_NATIVE(createClientAndStart), 5, Plain);
+    t.put(35, MCB_NATIVE(createClientAndStart), 7, WithForm);
+    t.put(36, MCB_NATIVE(queueRequest), 2);
+    t.put(37, MCB_NATIVE(removeQueued), 2);
+    t.put(38, MCB_NATIVE(startNext), 1);
+    t.put(39, MCB_NATIVE(createForm), 1);
+    t.put(40, MCB_NATIVE(setField), 5, 0);
+    t.put(41, MCB_NATIVE(fieldPart), 2, Value);
+    t.put(42, MCB_NATIVE(removeField), 2);
+    t.put(43, MCB_NATIVE(setField), 5, 1);
+    t.put(44, MCB_NATIVE(fieldPart), 2, Stream);
+    t.put(45, MCB_NATIVE(fieldPart), 2, ContentType);
+    t.put(46, MCB_NATIVE(fieldPart), 2, FileName);
+    t.put(47, MCB_NATIVE(setBodyFromStream), 2);
+    t.put(48, MCB_NATIVE(setBodyFromBytes), 2);
+    t.put(49, MCB_NATIVE(createRequest), 6, StreamBody);
+    t.put(50, MCB_NATIVE(createRequest), 6, BytesBody);
+    t.put(51, MCB_NATIVE(createClientAndStart), 5, StreamBody);
+    t.put(52, MCB_NATIVE(createClientAndStart), 5, BytesBody);
+    t.put(53, MCB_NATIVE(suspend), 1);
+    t.put(54, MCB_NATIVE(headerCount), 1);
+    t.put(55, MCB_NATIVE(headerAt), 2);
+    t.put(56, MCB_NATIVE(headerCount), 1);
+    t.put(57, MCB_NATIVE(headerAt), 2);
+    t.put(58, MCB_NATIVE(queuedCount), 1);
+    t.put(59, MCB_NATIVE(compareObjects), 2, 0);
+    t.put(60, MCB_NATIVE(compareObjects), 2, 1);
     return t;
 }
 constexpr auto kTable = buildTable();
-const NativeFamily kHttp{kTable};
 
 }  // namespace
+
+const NativeFamily httpOpcodes{kTable};
 
 HttpDll::HttpDll() : mContext(std::make_shared<HttpContext>()) {}
 
@@ -443,7 +444,7 @@ void HttpDll::setContext(VirtualMachine* vm, void* other) {
 }
 
 void HttpDll::callDllNative(VMState* state, unsigned int opcode) {
-    const NativeEntry* entry = kHttp.entry(TInt32(opcode));
+    const NativeEntry* entry = httpOpcodes.entry(TInt32(opcode));
     if (!entry) {
         ErrorHandling::throwError(ErrorHandling::Runtime,
                                   OString("HTTPEngine: Unknown opcode: ") + OString::fromInt(TInt32(opcode)));

@@ -18,6 +18,11 @@
 #include "DLLInterface.h"
 #include "HttpContext.h"
 
+// The extension's opcodes, as its calls are served (the generated reference
+// reads them too).
+struct NativeFamily;
+extern const NativeFamily httpOpcodes;
+
 class HttpDll final : public DLLInterface {
 public:
     static constexpr const char* kObserverSignature = "<httpobserver>.handle event<httpresponse>";

@@ -200,35 +200,36 @@ TInt32 removeChild(NativeArguments& args, NativeForm) {
 
 constexpr NativeTable<1, 27> buildTable() {
     NativeTable<1, 27> t;
-    t.put(1, createParser, 2, NativeForm(OXMLParser::Source::File));
-    t.put(2, parse, 1);
-    t.put(3, documentNode, 1);
-    t.put(4, createNode, 6);
-    t.put(5, name, 1);
-    t.put(7, value, 1);
-    t.put(8, setValue, 2);
-    t.put(9, nodeType, 1);
-    t.put(10, attribute, 2);
-    t.put(14, attributes, 1);
-    t.put(15, children, 1);
-    t.put(16, parent, 1);
-    t.put(17, namespaceUri, 1);
-    t.put(19, prefix, 1);
-    t.put(21, insert, 3);
-    t.put(22, removeChild, 2);
-    t.put(24, nextSibling, 1);
-    t.put(25, previousSibling, 1);
-    t.put(26, createParser, 2, NativeForm(OXMLParser::Source::Bytes));
-    t.put(27, createParser, 2, NativeForm(OXMLParser::Source::Text));
+    t.put(1, MCB_NATIVE(createParser), 2, NativeForm(OXMLParser::Source::File));
+    t.put(2, MCB_NATIVE(parse), 1);
+    t.put(3, MCB_NATIVE(documentNode), 1);
+    t.put(4, MCB_NATIVE(createNode), 6);
+    t.put(5, MCB_NATIVE(name), 1);
+    t.put(7, MCB_NATIVE(value), 1);
+    t.put(8, MCB_NATIVE(setValue), 2);
+    t.put(9, MCB_NATIVE(nodeType), 1);
+    t.put(10, MCB_NATIVE(attribute), 2);
+    t.put(14, MCB_NATIVE(attributes), 1);
+    t.put(15, MCB_NATIVE(children), 1);
+    t.put(16, MCB_NATIVE(parent), 1);
+    t.put(17, MCB_NATIVE(namespaceUri), 1);
+    t.put(19, MCB_NATIVE(prefix), 1);
+    t.put(21, MCB_NATIVE(insert), 3);
+    t.put(22, MCB_NATIVE(removeChild), 2);
+    t.put(24, MCB_NATIVE(nextSibling), 1);
+    t.put(25, MCB_NATIVE(previousSibling), 1);
+    t.put(26, MCB_NATIVE(createParser), 2, NativeForm(OXMLParser::Source::Bytes));
+    t.put(27, MCB_NATIVE(createParser), 2, NativeForm(OXMLParser::Source::Text));
     return t;
 }
 constexpr auto kTable = buildTable();
-const NativeFamily kXml{kTable};
 
 }  // namespace
 
+const NativeFamily xmlOpcodes{kTable};
+
 void XMLDll::callDllNative(VMState* state, unsigned int opcode) {
-    const NativeEntry* entry = kXml.entry(TInt32(opcode));
+    const NativeEntry* entry = xmlOpcodes.entry(TInt32(opcode));
     if (!entry) {
         ErrorHandling::throwError(ErrorHandling::Runtime,
                                   OString("XMLParser: Unknown opcode: ") + OString::fromInt(TInt32(opcode)));

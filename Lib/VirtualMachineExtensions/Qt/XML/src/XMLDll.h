@@ -12,6 +12,11 @@
 #include "DLLInterface.h"
 #include "FrameworkServices.h"
 
+// The extension's opcodes, as its calls are served (the generated reference
+// reads them too).
+struct NativeFamily;
+extern const NativeFamily xmlOpcodes;
+
 class XMLDll final : public DLLInterface {
 public:
     XMLDll(VirtualMachine* vm, FrameworkServices* services) : mVm(vm), mServices(services) {}
