@@ -8,7 +8,7 @@ install(FILES README.md docs/applications.md docs/extensions.md DESTINATION shar
 install(FILES tools/README.md DESTINATION share/doc/mcbrun RENAME assembler.md)
 install(FILES ${PROJECT_BINARY_DIR}/docs/natives.md DESTINATION share/doc/mcbrun OPTIONAL)
 install(FILES examples/showcase/index.mcbs examples/showcase/settings.xml
-              ${PROJECT_BINARY_DIR}/examples/showcase/index.mcb
+              ${PROJECT_BINARY_DIR}/examples/showcase/index.mcb ${PROJECT_BINARY_DIR}/examples/showcase/font.png
         DESTINATION share/doc/mcbrun/examples/showcase)
 install(DIRECTORY DESTINATION /opt)
 

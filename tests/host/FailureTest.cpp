@@ -251,7 +251,8 @@ TEST_F(Runtime, AScreenshotHoldsTheWindowsLastFrame) {
 TEST_F(Runtime, TheShowcasesFrameMatchesTheStoredPicture) {
     const QDir example(MCB_SHOWCASE_EXAMPLE_DIR);
     QDir().mkpath(qpath("showcase"));
-    ASSERT_TRUE(QFile::copy(example.filePath("index.mcb"), qpath("showcase/index.mcb")));
+    for (const char* file : {"index.mcb", "font.png"})
+        ASSERT_TRUE(QFile::copy(example.filePath(file), qpath(QString("showcase/") + file))) << file;
     writeFile("showcase/settings.xml", "<settings speed=\"0\"/>");
     writeFile("showcase/highscore.txt", "7");
     const QString file = qpath("showcase-frame.png");

@@ -4,6 +4,8 @@
 // view's own machine, or a recording stand-in that logs every call the view
 // makes on the application interface.
 #include <QApplication>
+#include <QScreen>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -104,6 +106,16 @@ protected:
     void writeImageFile(const QString& relative, const std::string& text) {
         const std::vector<uint8_t> bytes = McbImage::writeImage(McbImage::assemble(text));
         writeFile(relative, QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
+    }
+
+    // Shows the window and paints it once, synchronously.
+    QImage paintAndGrab() {
+        if (!view->isVisible()) {
+            view->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        }
+        view->QWidget::repaint();
+        return view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     // The log lines written since the last call, without their "LOG: " prefix.

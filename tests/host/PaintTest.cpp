@@ -31,15 +31,6 @@ protected:
         return *recorder.heap.object<GraphicsContainer>(words[1], BitmapHandle::kContainerHeapType);
     }
 
-    // Shows the window and paints it once, synchronously.
-    QImage paintAndGrab() {
-        if (!view->isVisible()) {
-            view->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        }
-        view->QWidget::repaint();
-        return view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    }
     static TUint32 at(const QImage& image, int x, int y) { return image.pixel(x, y); }
 };
 

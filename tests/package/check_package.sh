@@ -15,7 +15,8 @@ for path in ./usr/bin/mcbrun ./usr/bin/mcbexec ./usr/bin/mcbasm ./usr/bin/mcbdum
             ./usr/include/mcb/Extension.h ./usr/include/mcb/ExtensionStack.h ./usr/share/doc/mcbrun/README.md \
             ./usr/share/doc/mcbrun/applications.md ./usr/share/doc/mcbrun/extensions.md \
             ./usr/share/doc/mcbrun/assembler.md ./usr/share/doc/mcbrun/natives.md \
-            ./usr/share/doc/mcbrun/examples/showcase/index.mcb ./opt/; do
+            ./usr/share/doc/mcbrun/examples/showcase/index.mcb \
+            ./usr/share/doc/mcbrun/examples/showcase/font.png ./opt/; do
   grep -qxF "$path" <<< "$contents" || fail "the package has no $path"
 done
 depends=$(dpkg-deb -f "$deb" Depends)

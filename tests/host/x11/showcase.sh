@@ -24,7 +24,7 @@ await() {
 # holds then is not freed.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 mkdir "$work/app"
-cp "$example/index.mcb" "$work/app/"
+cp "$example/index.mcb" "$example/font.png" "$work/app/"
 echo '<settings speed="5"/>' > "$work/app/settings.xml"
 (cd "$work/app" && exec "$mcbrun") 2> "$log" &
 pid=$!
