@@ -8,7 +8,8 @@
 // --exit-after MS ends the event loop with status 0 after MS milliseconds;
 // --screenshot FILE then first writes the window's last frame to FILE (PNG,
 // or the format its suffix names). A screenshot without --exit-after is
-// taken after one second.
+// taken after one second; without a display and a chosen platform it is
+// taken on the offscreen platform.
 //
 // Exit status: the event loop's result; 1 with "Failed to open '<path>'" when
 // the image cannot be opened, with "<name>: VM basename too long" when the
@@ -90,6 +91,21 @@ bool answeredWithoutDisplay(int argc, char** argv) {
         if (std::strcmp(argv[i], "--version") == 0) return printInformation(argv[0], 'V');
     }
     return false;
+}
+
+// A screenshot asked for where there is no display and no platform has been
+// chosen (QT_QPA_PLATFORM, -platform) is taken on the offscreen platform
+// rather than failing to reach an X server: an application's CI needs none.
+void chooseOffscreenForScreenshots(int argc, char** argv) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(variable)) return;
+    bool screenshot = false;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0) return;
+        screenshot = screenshot || std::strcmp(argv[i], "--screenshot") == 0 ||
+                     std::strncmp(argv[i], "--screenshot=", 13) == 0;
+    }
+    if (screenshot) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 // A whole non-negative number of milliseconds, at most a day; -1 otherwise.
@@ -185,6 +201,7 @@ void showCoveringTheScreen(MainView& view) {
 
 int main(int argc, char** argv) {
     if (answeredWithoutDisplay(argc, argv)) return 0;
+    chooseOffscreenForScreenshots(argc, argv);
     QtClientApplication app(argc, argv);
     Options options;
     options.directory = CAppsString::fromQString(QDir::currentPath());

@@ -115,15 +115,18 @@ struct Outcome {
 
 class Runtime : public HostFixture {
 protected:
-    // Runs the runtime with `argv0` as its program name, in `directory`.
-    // `platform` names the Qt platform it runs on.
+    // Runs the runtime with `argv0` as its program name, in `directory`,
+    // without a display. `platform` names the Qt platform it runs on; empty,
+    // none is named.
     Outcome run(const QStringList& arguments, const QString& directory, const QString& argv0 = MCBRUN,
                 int killAfterMs = 0, const QString& platform = "offscreen") {
         QProcess process;
         process.setWorkingDirectory(directory);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", platform);
+        if (platform.isEmpty()) environment.remove("QT_QPA_PLATFORM");
         environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
         environment.insert("MCB_ARGV0", argv0);
         process.setProcessEnvironment(environment);
         QStringList script{"-c", "exec -a \"$MCB_ARGV0\" \"$0\" \"$@\"", MCBRUN};
@@ -243,6 +246,33 @@ TEST_F(Runtime, AScreenshotHoldsTheWindowsLastFrame) {
                                    MCB_DRAWING_EXAMPLE_DIR);
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.contains("cannot write the screenshot")) << unwritable.err.constData();
+}
+
+// Without a display and without a platform named, a screenshot run takes its
+// frame on the offscreen platform, however the option is written; a platform
+// the caller names is kept (here one that has no display to reach).
+TEST_F(Runtime, AScreenshotNeedsNoDisplay) {
+    QDir().mkpath(qpath("shots"));
+    struct Case {
+        QStringList arguments;
+        bool written;
+    };
+    const QString file = qpath("shots/frame.png");
+    const Case cases[] = {
+        {{"--screenshot", file, "--exit-after", "200"}, true},
+        {{"--exit-after", "200", "--screenshot=" + file}, true},
+        {{"-platform", "xcb", "--screenshot", file, "--exit-after", "200"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QFile::remove(file);
+        const Outcome r = run(c.arguments, MCB_DRAWING_EXAMPLE_DIR, MCBRUN, 0, "");
+        EXPECT_EQ(r.status == 0, c.written) << r.err.constData();
+        EXPECT_EQ(QFile::exists(file), c.written);
+        if (c.written) {
+            EXPECT_LE(differingPixels(file, MCB_DRAWING_FRAME), kTolerablePixels);
+        }
+    }
 }
 
 // The showcase with its animation stopped (speed 0 in its settings) and a
