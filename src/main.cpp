@@ -102,8 +102,8 @@ void chooseOffscreenForScreenshots(int argc, char** argv) {
     bool screenshot = false;
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0) return;
-        screenshot = screenshot || std::strcmp(argv[i], "--screenshot") == 0 ||
-                     std::strncmp(argv[i], "--screenshot=", 13) == 0;
+        screenshot =
+            screenshot || std::strcmp(argv[i], "--screenshot") == 0 || std::strncmp(argv[i], "--screenshot=", 13) == 0;
     }
     if (screenshot) qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -59,8 +59,8 @@ TEST_F(ShowcaseTest, TheSquareFollowsTheFirstFingerUntilItLifts) {
         {"second finger", [&] { QTest::touchEvent(w, device).move(0, first.center(), w).press(1, second, w); }, true,
          false},
         {"move", [&] { QTest::touchEvent(w, device).move(0, moved.center(), w).move(1, second, w); }, false, true},
-        {"lift", [&] { QTest::touchEvent(w, device).release(0, moved.center(), w).release(1, second, w); },
-         false, false},
+        {"lift", [&] { QTest::touchEvent(w, device).release(0, moved.center(), w).release(1, second, w); }, false,
+         false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -6,12 +6,14 @@
 // form.
 #include <cstdio>
 
+// clang-format off
 // Before any Qt header: Qt's keyword macros would take the entry's fields.
 #include "NativeGroups.h"
 #include "NativeTable.h"
 
 #include "HttpDll.h"
 #include "XMLDll.h"
+// clang-format on
 
 namespace {
 

@@ -37,7 +37,9 @@ struct NamedNative {
     const char* name;
 };
 // The handler expression (a template-id may hold commas) and its source text.
+// clang-format off
 #define MCB_NATIVE(...) NamedNative{__VA_ARGS__, #__VA_ARGS__}
+// clang-format on
 
 // Entries for the indices Lowest .. Lowest + Size - 1.
 template <TInt32 Lowest, TInt32 Size>
@@ -70,7 +72,11 @@ struct NativeFamily {
     constexpr NativeFamily() = default;
     template <TInt32 Lowest, TInt32 Size>
     constexpr explicit NativeFamily(const NativeTable<Lowest, Size>& table, bool ignoreUnknown = false)
-        : entries(table.entries.data()), names(table.names.data()), lowest(Lowest), size(Size), ignoresUnknown(ignoreUnknown) {}
+        : entries(table.entries.data()),
+          names(table.names.data()),
+          lowest(Lowest),
+          size(Size),
+          ignoresUnknown(ignoreUnknown) {}
 
     // The entry of `index`, or null when the index has no operation.
     const NativeEntry* entry(TInt32 index) const {

@@ -43,7 +43,8 @@ constexpr NativeTable<1, 26> buildTable() {
     t.putRun(4, 7, MCB_NATIVE(map<TInt32, channel>), 1);
     t.putRun(8, 11, MCB_NATIVE(update<TUint32, setChannel>), 2);
     t.putRun(12, 13, MCB_NATIVE(combine<TInt32, equality<TInt32>>), 2);
-    t.putRun(Color::kFirstPredefinedIndex, Color::kFirstPredefinedIndex + Color::kPredefinedCount - 1, MCB_NATIVE(predefined), 0);
+    t.putRun(Color::kFirstPredefinedIndex, Color::kFirstPredefinedIndex + Color::kPredefinedCount - 1,
+             MCB_NATIVE(predefined), 0);
     t.put(25, MCB_NATIVE(newColor), 4, 0);
     t.put(26, MCB_NATIVE(newColor), 3, 1);
     return t;
