@@ -204,6 +204,7 @@ TEST_F(Http, EveryFailureEndsItsRequestAndTheNextOneRuns) {
         {silent, {{4, 0}}},
         {request(server.url("/reset")), {{5, 0}}},
         {request(server.url("/malformed")), {{5, 0}}},
+        {request(server.url("/longhead")), {{5, 0}}},
         // A chunked body cut short: what arrived, then the error.
         {request(server.url("/cut")), {{1, 200}, {2, 200}, {5, 200}}},
         {request(server.url("/cutlength")), {{1, 200}, {2, 200}, {5, 200}}},
@@ -247,8 +248,8 @@ TEST_F(Http, EveryFailureEndsItsRequestAndTheNextOneRuns) {
         EXPECT_EQ(perRequest[i], cases[i].events);
     }
     EXPECT_EQ(call(kQueuedCount, {c}), 0);
-    EXPECT_EQ(bodies[held(cases[3].request)], "helloshort");
-    EXPECT_EQ(bodies[held(cases[4].request)], "short");  // of the 100 bytes announced
+    EXPECT_EQ(bodies[held(cases[4].request)], "helloshort");
+    EXPECT_EQ(bodies[held(cases[5].request)], "short");  // of the 100 bytes announced
     // The response never held more than the bound.
     EXPECT_GT(stalledHeld, 0);
     EXPECT_LE(stalledHeld, 50000);

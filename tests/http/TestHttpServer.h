@@ -18,6 +18,7 @@
 //   /cutlast        a chunked body without its last (empty) chunk, then closes
 //   /cutsize        a chunked body cut inside a chunk size, then closes
 //   /chunked        a whole chunked body "helloworld", then closes at once
+//   /longhead       a header line longer than a client takes, connection kept
 //   /to/N?LOCATION  status N with that Location (whatever follows the "?")
 //   /hops/N         302 to /hops/N-1, and "echo" at /hops/0
 //   /cutlength      5 of 100 bytes, then closes
@@ -143,6 +144,8 @@ private:
             const int length = target == "/cutlast" ? whole.indexOf("0\r\n") : target == "/cutsize" ? 12 : whole.size();
             socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + whole.left(length));
             socket->disconnectFromHost();
+        } else if (target == "/longhead") {
+            socket->write("HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(100000, 'a') + "\r\nContent-Length: 0\r\n\r\n");
         } else if (target.startsWith("/to/")) {
             const int query = target.indexOf('?');
             socket->write(head(target.mid(4, query - 4).toInt(), "Moved", "Location: " + target.mid(query + 1) + "\r\n", 0));

@@ -12,7 +12,8 @@
 
 namespace {
 
-// Most input read from the socket ahead of the parser.
+// Input read from the socket at once. More is read while the parser holds
+// no more than a head may take, so a line too long for one is always seen.
 constexpr int kInputBlock = 64 * 1024;
 // What the socket may hold unread; beyond it the server waits.
 constexpr qint64 kSocketBuffer = 256 * 1024;
@@ -181,8 +182,8 @@ void HTTPConnectionInstance::failLater() {
 void HTTPConnectionInstance::pump() {
     for (;;) {
         bool moved = false;
-        if (mSocket && mParser.buffered() < kInputBlock && mSocket->bytesAvailable() > 0) {
-            mParser.feed(mSocket->read(kInputBlock - mParser.buffered()));
+        if (mSocket && mParser.buffered() <= HttpResponseParser::kMaxHeadSize && mSocket->bytesAvailable() > 0) {
+            mParser.feed(mSocket->read(kInputBlock));
             moved = true;
             // The timeout measures inactivity, not the whole transfer.
             if (!mEnded) mTimer.start(mTimeout);

@@ -50,8 +50,8 @@ QByteArray HttpResponseParser::takeBody() {
 
 bool HttpResponseParser::line(QByteArray& out) {
     const int end = mInput.indexOf('\n', mPosition);
-    if (end < 0) {
-        if (buffered() > kMaxHeadSize) fail();
+    if (end < 0 || end - mPosition > kMaxHeadSize) {
+        if (end >= 0 || buffered() > kMaxHeadSize) fail();
         return false;
     }
     int length = end - mPosition;
@@ -107,7 +107,7 @@ bool HttpResponseParser::startBody() {
         mPhase = StatusLine;
         return true;
     }
-    if (!mBodyAllowed || mStatusCode == 204 || mStatusCode == 304) {
+    if (mStatusCode == 204 || mStatusCode == 304) {
         mPhase = Done;
         return true;
     }

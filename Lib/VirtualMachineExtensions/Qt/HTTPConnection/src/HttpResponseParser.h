@@ -18,9 +18,6 @@ public:
     // Longest status line, header section or trailer section taken.
     static constexpr int kMaxHeadSize = 64 * 1024;
 
-    // Whether the response to this request can have a body (HEAD has none).
-    explicit HttpResponseParser(bool bodyAllowed = true) : mBodyAllowed(bodyAllowed) {}
-
     void feed(const QByteArray& bytes) { mInput.append(bytes); }
     // Input bytes not parsed yet.
     int buffered() const { return mInput.size() - mPosition; }
@@ -63,7 +60,6 @@ private:
     void fail() { mPhase = Failed; }
     void compact();
 
-    bool mBodyAllowed;
     bool mEnded = false;
     bool mCleanEnd = false;
     Phase mPhase = StatusLine;
