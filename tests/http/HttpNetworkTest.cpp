@@ -326,6 +326,7 @@ TEST_F(Http, RedirectsAreFollowedWithinBounds) {
         {"/hops/11", false, {{5, 0}}, "", "", ""},
         // Only to http and https.
         {"/to/302?file:///etc/passwd", false, {{5, 0}}, "", "", ""},
+        {"/to/302?http:///no-host", false, {{5, 0}}, "", "", ""},
         // A 3xx without a location is an answer of its own.
         {"/to/302?", false, {{1, 302}, {3, 302}}, "", "", ""},
     };

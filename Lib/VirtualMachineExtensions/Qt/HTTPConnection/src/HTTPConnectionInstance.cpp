@@ -95,6 +95,9 @@ void HTTPConnectionInstance::start(HttpRequest& request, VMHeap& heap) {
 }
 
 void HTTPConnectionInstance::send() {
+    // A fresh response each time: what an earlier hop read is no answer.
+    mParser = HttpResponseParser();
+    mHeadReported = false;
     const QString scheme = mUrl.scheme().toLower();
     const bool tls = scheme == QLatin1String("https");
     if (!mUrl.isValid() || mUrl.host().isEmpty() || (scheme != QLatin1String("http") && !tls) ||
@@ -102,8 +105,6 @@ void HTTPConnectionInstance::send() {
         failLater();
         return;
     }
-    mParser = HttpResponseParser();
-    mHeadReported = false;
     // Signals the socket gives while it starts wait for the event loop.
     mStarting = true;
     QSslSocket* secure = tls ? new QSslSocket(this) : nullptr;
