@@ -3,13 +3,17 @@
 // with a Range error, and what is taken must read back the same from its own
 // text. A multipart body must hold every field's data and a boundary that
 // occurs in none of them; a url-encoded one only letters, digits and escapes.
+// Read as a response, the bytes must give the same status, body and ending
+// however they are split.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 
 #include "ErrorHandling.h"
 #include "HttpDll.h"
 #include "HttpObjects.h"
+#include "HttpResponseParser.h"
 #include "NativeArguments.h"
 #include "VirtualMachine.h"
 
@@ -81,6 +85,47 @@ void form(VMHeap& heap, const uint8_t* data, size_t size, bool multipart) {
     }
 }
 
+struct ParsedResponse {
+    bool done;
+    bool failed;
+    int status;
+    QByteArray body;
+};
+
+// Reads the input as a response, `piece` bytes at a time with a body room of
+// `room`, and ends the connection.
+ParsedResponse parseResponse(const uint8_t* data, size_t size, size_t piece, int room) {
+    HttpResponseParser parser;
+    QByteArray body;
+    auto drain = [&] {
+        for (;;) {
+            const bool used = parser.parse(room);
+            const QByteArray taken = parser.takeBody();
+            check(taken.size() <= room);
+            body += taken;
+            if (!used && taken.isEmpty()) return;
+        }
+    };
+    for (size_t i = 0; i < size; i += piece) {
+        parser.feed(QByteArray(reinterpret_cast<const char*>(data + i), int(std::min(piece, size - i))));
+        drain();
+    }
+    parser.connectionEnded(true);
+    drain();
+    check(parser.done() != parser.failed());
+    return {parser.done(), parser.failed(), parser.statusCode(), body};
+}
+
+// How the bytes are split and how much body one step may bring never
+// changes what the response is.
+void response(const uint8_t* data, size_t size) {
+    const ParsedResponse whole = parseResponse(data, size, size + 1, 1 << 20);
+    const ParsedResponse split = parseResponse(data, size, 1 + size % 7, 1 + int(size % 5));
+    check(whole.done == split.done && whole.failed == split.failed && whole.status == split.status &&
+          whole.body == split.body);
+    check(whole.body.size() <= int(size));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -89,5 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     headers(text);
     form(vm->heap(), data, size, false);
     form(vm->heap(), data, size, true);
+    response(data, size);
     return 0;
 }

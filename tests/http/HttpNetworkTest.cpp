@@ -197,7 +197,6 @@ TEST_F(Http, EveryFailureEndsItsRequestAndTheNextOneRuns) {
     const TInt32 silent = request(server.url("/silent"));
     run(kSetTimeout, {silent, 300});
     const TInt32 stalled = request(server.url("/size/100000"));
-    const TInt32 cutChunks = request(server.url("/cut"));
     const struct {
         TInt32 request;
         std::vector<HttpEvent> events;
@@ -205,25 +204,29 @@ TEST_F(Http, EveryFailureEndsItsRequestAndTheNextOneRuns) {
         {silent, {{4, 0}}},
         {request(server.url("/reset")), {{5, 0}}},
         {request(server.url("/malformed")), {{5, 0}}},
-        {cutChunks, {}},  // checked below
+        {request(server.url("/longhead")), {{5, 0}}},
+        // A chunked body cut short: what arrived, then the error.
+        {request(server.url("/cut")), {{1, 200}, {2, 200}, {5, 200}}},
         {request(server.url("/cutlength")), {{1, 200}, {2, 200}, {5, 200}}},
-        // Redirects are not followed: a redirect to itself is one response.
-        {request(server.url("/redirect")), {{1, 302}, {3, 302}}},
+        // A redirect to itself ends when the hops run out.
+        {request(server.url("/redirect")), {{5, 0}}},
         // No body: the headers still come before the end.
         {request(server.url("/empty")), {{1, 204}, {3, 204}}},
         // An HTTP error status ends with the error state, status kept.
         {request(server.url("/status/404")), {{1, 404}, {2, 404}, {5, 404}}},
         {request("http://127.0.0.1:1/refused"), {{5, 0}}},
-        {stalled, {}},  // checked below: the body bound ends it
+        {stalled, {}},  // checked below: the body bound ends it, as it is not taken
         {request(server.url("/echo/last")), {kHeaders200, kData200, kDone200}},
     };
     http->context().bodyLimit = 50000;
     std::vector<TInt32> order;
     std::vector<std::vector<HttpEvent>> perRequest;
     std::map<TInt32, std::string> bodies;
+    qint64 stalledHeld = 0;
     onEvent = [&](TInt32 response) {
         const TInt32 r = object<HttpResponse>(response).request;
-        bodies[r] += bodyOf(response);
+        if (r != held(stalled)) bodies[r] += bodyOf(response);
+        else stalledHeld = std::max<qint64>(stalledHeld, object<HttpResponse>(response).body.size());
         if (order.empty() || order.back() != r) {
             order.push_back(r);
             perRequest.emplace_back();
@@ -242,22 +245,135 @@ TEST_F(Http, EveryFailureEndsItsRequestAndTheNextOneRuns) {
             EXPECT_EQ(perRequest[i].back(), (HttpEvent{5, 200}));
             continue;
         }
-        if (cases[i].request == cutChunks) {
-            // Qt's reply does not always tell a chunked body cut short by
-            // the server's close from a complete one: it ends either way,
-            // with the bytes that did arrive.
-            ASSERT_GE(perRequest[i].size(), 2u);
-            EXPECT_EQ(perRequest[i][0], kHeaders200);
-            EXPECT_TRUE(perRequest[i].back().state == 3 || perRequest[i].back().state == 5);
-            const std::string body = bodies[held(cutChunks)];
-            EXPECT_TRUE(body == "hello" || body == "helloshort") << body;
-            continue;
-        }
         EXPECT_EQ(perRequest[i], cases[i].events);
     }
     EXPECT_EQ(call(kQueuedCount, {c}), 0);
-    EXPECT_EQ(bodies[held(cases[4].request)], "short");  // of the 100 bytes announced
-    EXPECT_LE(bodies[held(stalled)].size(), 50000u);
+    EXPECT_EQ(bodies[held(cases[4].request)], "helloshort");
+    EXPECT_EQ(bodies[held(cases[5].request)], "short");  // of the 100 bytes announced
+    // The response never held more than the bound.
+    EXPECT_GT(stalledHeld, 0);
+    EXPECT_LE(stalledHeld, 50000);
+}
+
+TEST_F(Http, AChunkedBodyCutShortNeverEndsAsComplete) {
+    // The server closes right after the last byte each time, so how the end
+    // of the connection and the last bytes meet varies from run to run.
+    const struct {
+        const char* path;
+        TInt32 state;
+        std::string body;
+    } cases[] = {
+        {"/cutlast", 5, "helloworld"},  // no terminating empty chunk
+        {"/cut", 5, "helloshort"},      // in the middle of a chunk
+        {"/cutsize", 5, "hello"},       // in the middle of a chunk size
+        {"/chunked", 3, "helloworld"},  // whole: it must not look cut
+    };
+    constexpr int kRounds = 50;
+    std::map<TInt32, size_t> caseOf;
+    const TInt32 c = client();
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const TInt32 r = request(server.url(cases[i].path));
+            caseOf[held(r)] = i;
+            run(kQueue, {c, r});
+        }
+    }
+    std::map<TInt32, std::string> bodies;
+    std::map<TInt32, std::vector<TInt32>> states;
+    onEvent = [&](TInt32 response) {
+        const TInt32 r = object<HttpResponse>(response).request;
+        bodies[r] += bodyOf(response);
+        states[r].push_back(events.back().state);
+    };
+    run(kStartNext, {c});
+    ASSERT_TRUE(waitIdle(60000));
+    ASSERT_EQ(states.size(), caseOf.size());
+    std::map<std::string, int> wrong;
+    for (const auto& [r, seen] : states) {
+        const auto& expected = cases[caseOf[r]];
+        // Headers, the bytes that came (in one or more events), the end.
+        const bool right = seen.front() == 1 && seen.back() == expected.state &&
+                           std::count(seen.begin(), seen.end(), 2) == TInt32(seen.size()) - 2 &&
+                           bodies[r] == expected.body;
+        if (!right) ++wrong[expected.path];
+    }
+    EXPECT_TRUE(wrong.empty()) << "runs of " << kRounds << " that ended otherwise: " << ::testing::PrintToString(wrong);
+}
+
+TEST_F(Http, RedirectsAreFollowedWithinBounds) {
+    const std::vector<TUint8> payload{'x', 'y'};
+    const struct {
+        std::string path;
+        bool post;
+        std::vector<HttpEvent> events;
+        const char* target;  // the request that answered, "" for none
+        const char* method;
+        QByteArray body;
+    } cases[] = {
+        {"/to/301?/echo/301", false, {kHeaders200, kData200, kDone200}, "/echo/301", "GET", ""},
+        // 301 to 303 turn a POST into a GET without a body.
+        {"/to/301?/echo/301p", true, {kHeaders200, kData200, kDone200}, "/echo/301p", "GET", ""},
+        {"/to/302?/echo/302", true, {kHeaders200, kData200, kDone200}, "/echo/302", "GET", ""},
+        {"/to/303?/echo/303", true, {kHeaders200, kData200, kDone200}, "/echo/303", "GET", ""},
+        // 307 and 308 keep both.
+        {"/to/307?/echo/307", true, {kHeaders200, kData200, kDone200}, "/echo/307", "POST", "xy"},
+        {"/to/308?/echo/308", true, {kHeaders200, kData200, kDone200}, "/echo/308", "POST", "xy"},
+        // A relative location, and one with the full address.
+        {"/to/302?../echo/relative", false, {kHeaders200, kData200, kDone200}, "/echo/relative", "GET", ""},
+        {"/to/302?" + server.url("/echo/full"), false, {kHeaders200, kData200, kDone200}, "/echo/full", "GET", ""},
+        // Ten hops are followed, the eleventh is not.
+        {"/hops/10", false, {kHeaders200, kData200, kDone200}, "/hops/0", "GET", ""},
+        {"/hops/11", false, {{5, 0}}, "", "", ""},
+        // Only to http and https.
+        {"/to/302?file:///etc/passwd", false, {{5, 0}}, "", "", ""},
+        {"/to/302?http:///no-host", false, {{5, 0}}, "", "", ""},
+        // A 3xx without a location is an answer of its own.
+        {"/to/302?", false, {{1, 302}, {3, 302}}, "", "", ""},
+    };
+    std::map<TInt32, std::vector<HttpEvent>> seen;
+    onEvent = [&](TInt32 response) { seen[object<HttpResponse>(response).request].push_back(events.back()); };
+    std::vector<TInt32> requests;
+    const TInt32 c = client();
+    for (const auto& k : cases) {
+        const std::string url = server.url(k.path.c_str());
+        requests.push_back(k.post ? request(url, kCreateBytesRequest, {stack.newBytes(payload)}) : request(url));
+        run(kQueue, {c, requests.back()});
+    }
+    run(kStartNext, {c});
+    ASSERT_TRUE(waitIdle(20000));
+    const std::vector<RecordedRequest> recorded = server.requests();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(seen[held(requests[i])], cases[i].events);
+        if (!*cases[i].target) continue;
+        const auto answered = std::find_if(recorded.begin(), recorded.end(),
+                                           [&](const RecordedRequest& r) { return r.target == cases[i].target; });
+        ASSERT_NE(answered, recorded.end());
+        EXPECT_EQ(answered->method, cases[i].method);
+        EXPECT_EQ(answered->body, cases[i].body);
+        EXPECT_EQ(answered->header("Content-Type").isEmpty(), answered->method == "GET");
+    }
+}
+
+TEST_F(Http, ARedirectToAnotherSiteDropsCredentials) {
+    TestHttpServer other;
+    const TInt32 r = request(server.url(("/to/307?" + other.url("/echo/elsewhere")).c_str()), kCreateBytesRequest,
+                             {stack.newBytes({'b'})});
+    run(kSetHeader, {r, str("Authorization"), str("Basic c2VjcmV0")});
+    run(kSetHeader, {r, str("Cookie"), str("session=1")});
+    run(kSetHeader, {r, str("X-Kept"), str("yes")});
+    fetch({r});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(events.back(), kDone200);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Authorization"), "Basic c2VjcmV0");
+    const std::vector<RecordedRequest> there = other.requests();
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_EQ(there[0].method, "POST");
+    EXPECT_EQ(there[0].body, "b");
+    EXPECT_EQ(there[0].header("X-Kept"), "yes");
+    EXPECT_EQ(there[0].header("Authorization"), "");
+    EXPECT_EQ(there[0].header("Cookie"), "");
 }
 
 TEST_F(Http, SuspendHoldsTheQueueAndStartNextResumesIt) {

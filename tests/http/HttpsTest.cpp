@@ -37,11 +37,20 @@ TEST_F(Https, ARequestToATrustedLocalServerCompletes) {
     std::string body;
     onEvent = [&](TInt32 response) { body += bodyOf(response); };
     fetch({request(tls.url("/status/200", "https"))});
-    const bool idle = waitIdle();
-    QSslConfiguration::setDefaultConfiguration(previous);
+    bool idle = waitIdle();
     ASSERT_TRUE(idle);
     EXPECT_EQ(events, (std::vector<HttpEvent>{{1, 200}, {2, 200}, {3, 200}}));
     EXPECT_EQ(body, "body");
+
+    // Redirects stay on https: within it they are followed, to http never.
+    events.clear();
+    const std::string downgrade = "/to/302?" + server.url("/echo/plain");
+    fetch({request(tls.url("/to/302?/status/200", "https")), request(tls.url(downgrade.c_str(), "https"))});
+    idle = waitIdle();
+    QSslConfiguration::setDefaultConfiguration(previous);
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(events, (std::vector<HttpEvent>{{1, 200}, {2, 200}, {3, 200}, {5, 0}}));
+    EXPECT_TRUE(server.requests().empty());
 }
 
 }  // namespace

@@ -15,6 +15,12 @@
 //   /empty          204 without a body
 //   /malformed      a status line that is no status line, then closes
 //   /cut            a chunked body whose second chunk stops short, then closes
+//   /cutlast        a chunked body without its last (empty) chunk, then closes
+//   /cutsize        a chunked body cut inside a chunk size, then closes
+//   /chunked        a whole chunked body "helloworld", then closes at once
+//   /longhead       a header line longer than a client takes, connection kept
+//   /to/N?LOCATION  status N with that Location (whatever follows the "?")
+//   /hops/N         302 to /hops/N-1, and "echo" at /hops/0
 //   /cutlength      5 of 100 bytes, then closes
 //
 // With a certificate and key it speaks TLS instead.
@@ -133,6 +139,20 @@ private:
         } else if (target == "/cut") {
             socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n20\r\nshort");
             socket->disconnectFromHost();
+        } else if (target == "/cutlast" || target == "/cutsize" || target == "/chunked") {
+            static const QByteArray whole = "5\r\nhello\r\n5\r\nworld\r\n0\r\n\r\n";
+            const int length = target == "/cutlast" ? whole.indexOf("0\r\n") : target == "/cutsize" ? 12 : whole.size();
+            socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + whole.left(length));
+            socket->disconnectFromHost();
+        } else if (target == "/longhead") {
+            socket->write("HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(100000, 'a') + "\r\nContent-Length: 0\r\n\r\n");
+        } else if (target.startsWith("/to/")) {
+            const int query = target.indexOf('?');
+            socket->write(head(target.mid(4, query - 4).toInt(), "Moved", "Location: " + target.mid(query + 1) + "\r\n", 0));
+        } else if (target.startsWith("/hops/")) {
+            const int left = target.mid(6).toInt();
+            if (left > 0) socket->write(head(302, "Found", "Location: /hops/" + QByteArray::number(left - 1) + "\r\n", 0));
+            else socket->write(head(200, "OK", "", 4) + "echo");
         } else if (target == "/cutlength") {
             socket->write(head(200, "OK", "", 100) + "short");
             socket->disconnectFromHost();
