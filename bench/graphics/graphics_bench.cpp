@@ -1,8 +1,10 @@
 // The drawing benchmarks: each method of the assembled program runs in a
 // fresh machine with host services over a temporary application directory
 // (which holds a bitmap font made from DejaVu Sans), beside the same work
-// done with Qt directly. Prints, per benchmark, the best time of each side,
-// and our rate as a fraction of Qt's.
+// done with Qt directly. Like the program's methods, which make their bitmaps
+// in the timed call, the Qt side makes its pictures in the timed part (a
+// 256 x 256 one costs fresh pages). Prints, per benchmark, the best time of
+// each side and our rate as a fraction of Qt's.
 //
 // Usage: graphics_bench IMAGE [N] [REPETITIONS] [NAME]   (in release mode;
 // NAME runs that benchmark alone, for a profiler)
@@ -59,7 +61,8 @@ bool wanted(const char* name) {
 }
 
 void report(const char* name, TInt32 n, double ours, double qt) {
-    std::printf("%-11s n=%-8d ours %8.4f s   Qt %8.4f s   our rate / Qt's %.2f\n", name, n, ours, qt, qt / ours);
+    std::printf("%-11s n=%-8d ours %8.4f s (%7.1f ns each)   Qt %8.4f s (%7.1f ns each)   our rate / Qt's %.2f\n",
+                name, n, ours, ours * 1e9 / n, qt, qt * 1e9 / n, qt / ours);
 }
 
 }  // namespace
@@ -92,10 +95,10 @@ int main(int argc, char** argv) {
         if (wanted("blits")) {
             const double blits = best(repetitions, [&] { return runMethod(program, "blits<int>", n); });
             const double qtBlits = best(repetitions, [&] {
+                const auto start = std::chrono::steady_clock::now();
                 QPixmap target(256, 256), source(32, 32);
                 target.fill(Qt::black);
                 source.fill(QColor(0x40, 0x80, 0xC0));
-                const auto start = std::chrono::steady_clock::now();
                 QPainter painter(&target);
                 for (TInt32 i = 0; i < n; ++i) painter.drawPixmap(QPointF(i & 127, (i >> 7) & 127), source);
                 painter.end();
@@ -112,9 +115,9 @@ int main(int argc, char** argv) {
                 best(repetitions, [&] { return runMethod(program, "pixels<int>", pixelCount, &sums); });
             TInt32 qtSum = 0;
             const double qtPixels = best(repetitions, [&] {
+                const auto start = std::chrono::steady_clock::now();
                 QImage image(256, 256, QImage::Format_ARGB32);
                 image.fill(0xFF000000);
-                const auto start = std::chrono::steady_clock::now();
                 TUint32 sum = 0;
                 for (TInt32 i = 0; i < pixelCount; ++i) {
                     image.setPixel(i & 255, (i >> 8) & 255, TUint32(i));
@@ -134,11 +137,11 @@ int main(int argc, char** argv) {
         if (wanted("alternate")) {
             const double alternate = best(repetitions, [&] { return runMethod(program, "alternate<int>", n); });
             const double qtAlternate = best(repetitions, [&] {
+                const auto start = std::chrono::steady_clock::now();
                 QPixmap target(256, 256);
                 target.fill(Qt::black);
                 QImage source(32, 32, QImage::Format_ARGB32);
                 source.fill(0xFF4080C0);
-                const auto start = std::chrono::steady_clock::now();
                 QPainter painter(&target);
                 for (TInt32 i = 0; i < n; ++i) {
                     source.setPixel(i & 31, 0, 0xFFFFFFFF);
@@ -153,9 +156,9 @@ int main(int argc, char** argv) {
         // The 40-character line in each font.
         if (wanted("nativeText") || wanted("bitmapText")) {
             const double qtText = best(repetitions, [&] {
+                const auto start = std::chrono::steady_clock::now();
                 QPixmap target(256, 256);
                 target.fill(Qt::black);
-                const auto start = std::chrono::steady_clock::now();
                 QPainter painter(&target);
                 painter.setFont(NativeFont::defaultFont());
                 painter.setPen(Qt::white);

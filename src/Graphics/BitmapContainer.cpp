@@ -47,18 +47,21 @@ BitmapContainer::Conversions BitmapContainer::conversions() {
 }
 
 void BitmapContainer::ensureCache() {
-    if (!mCache.isNull() || mPixmap->isNull()) return;
+    if (mCached || mPixmap->isNull()) return;
     mCache = mPixmap->toImage().convertToFormat(QImage::Format_ARGB32);
+    mCached = !mCache.isNull();
     ++gConversions.toImage;
 }
 
-const QSharedPointer<QPixmap>& BitmapContainer::pixmapForDrawing() {
-    if (!mCache.isNull()) {
-        mPixmap = QSharedPointer<QPixmap>::create(QPixmap::fromImage(mCache));
-        mCache = QImage();
-        ++gConversions.toPixmap;
-    }
-    return mPixmap;
+void BitmapContainer::flushCache() {
+    setPixmap(QPixmap::fromImage(mCache));
+    ++gConversions.toPixmap;
+}
+
+void BitmapContainer::setPixmap(const QPixmap& pixmap) {
+    mPixmap = QSharedPointer<QPixmap>::create(pixmap);
+    mCache = QImage();
+    mCached = false;
 }
 
 bool BitmapContainer::contains(TInt32 x, TInt32 y) const {
@@ -93,8 +96,7 @@ void BitmapContainer::scaleFrom(VMBitmap* source, TInt32 quality) {
                      ? QPixmap::fromImage(from->mCache.scaled(width, height, Qt::IgnoreAspectRatio, mode))
                      : from->mPixmap->scaled(width, height, Qt::IgnoreAspectRatio, mode);
     }
-    mPixmap = QSharedPointer<QPixmap>::create(scaled);
-    mCache = QImage();
+    setPixmap(scaled);
 }
 
 void BitmapContainer::copyRegionFrom(VMBitmap* source, TInt32 x, TInt32 y, TInt32 w, TInt32 h) {
@@ -107,8 +109,7 @@ void BitmapContainer::copyRegionFrom(VMBitmap* source, TInt32 x, TInt32 y, TInt3
         const QRect rect(x, y, w, h);
         region = from->hasCache() ? QPixmap::fromImage(from->mCache.copy(rect)) : from->mPixmap->copy(rect);
     }
-    mPixmap = QSharedPointer<QPixmap>::create(region);
-    mCache = QImage();
+    setPixmap(region);
 }
 
 void BitmapContainer::fill(TUint32 colour) {

@@ -46,8 +46,11 @@ public:
     bool isNull() const { return mPixmap->isNull(); }
     // The pixmap, current: flushes the pixel cache into a new pixmap first.
     // Holders of an earlier pixmap keep the earlier picture.
-    const QSharedPointer<QPixmap>& pixmapForDrawing();
-    bool hasCache() const { return !mCache.isNull(); }
+    const QSharedPointer<QPixmap>& pixmapForDrawing() {
+        if (mCached) flushCache();
+        return mPixmap;
+    }
+    bool hasCache() const { return mCached; }
 
     // How often pictures were converted between the two forms (for tests
     // and benchmarks of the cache).
@@ -59,8 +62,13 @@ public:
 
 private:
     void ensureCache();
+    void flushCache();
+    // Replaces the picture, dropping the cache.
+    void setPixmap(const QPixmap& pixmap);
     bool contains(TInt32 x, TInt32 y) const;
 
     QSharedPointer<QPixmap> mPixmap;
     QImage mCache;
+    // Whether mCache is current (kept beside it: drawing asks for every blit).
+    bool mCached = false;
 };

@@ -68,9 +68,8 @@ void GraphicsContainer::drawLine(TInt32 x1, TInt32 y1, TInt32 x2, TInt32 y2, TUi
 }
 
 template <class Draw>
-void GraphicsContainer::withPixmap(VMBitmap* bitmap, TInt32 alpha, bool changesState, Draw draw) {
-    BitmapContainer* container = dynamic_cast<BitmapContainer*>(bitmap);
-    if (!container) {
+void GraphicsContainer::withPixmap(BitmapContainer* bitmap, TInt32 alpha, bool changesState, Draw draw) {
+    if (!bitmap) {
         qWarning("Null BitmapContainer");
         return;
     }
@@ -80,7 +79,7 @@ void GraphicsContainer::withPixmap(VMBitmap* bitmap, TInt32 alpha, bool changesS
     const bool saves = changesState || alpha != 255;
     if (saves) mPainter.save();
     if (alpha != 255) mPainter.setOpacity(alpha / 255.0);
-    const QSharedPointer<QPixmap>& pixmap = container->pixmapForDrawing();
+    const QSharedPointer<QPixmap>& pixmap = bitmap->pixmapForDrawing();
     // A pixmap cannot be drawn onto itself: draw a copy of its picture then.
     if (pixmap == mPixmapReference)
         draw(pixmap->copy());
@@ -89,11 +88,11 @@ void GraphicsContainer::withPixmap(VMBitmap* bitmap, TInt32 alpha, bool changesS
     if (saves) mPainter.restore();
 }
 
-void GraphicsContainer::drawBitmap(VMBitmap* bitmap, TInt32 x, TInt32 y, TInt32 alpha) {
+void GraphicsContainer::drawBitmap(BitmapContainer* bitmap, TInt32 x, TInt32 y, TInt32 alpha) {
     withPixmap(bitmap, alpha, false, [&](const QPixmap& pixmap) { mPainter.drawPixmap(QPointF(x, y), pixmap); });
 }
 
-void GraphicsContainer::drawBitmapRegion(VMBitmap* bitmap, TInt32 x, TInt32 y, TInt32 sourceX, TInt32 sourceY,
+void GraphicsContainer::drawBitmapRegion(BitmapContainer* bitmap, TInt32 x, TInt32 y, TInt32 sourceX, TInt32 sourceY,
                                          TInt32 width, TInt32 height, TInt32 alpha) {
     if (width <= 0 || height <= 0) return;
     withPixmap(bitmap, alpha, false, [&](const QPixmap& pixmap) {
@@ -101,7 +100,7 @@ void GraphicsContainer::drawBitmapRegion(VMBitmap* bitmap, TInt32 x, TInt32 y, T
     });
 }
 
-void GraphicsContainer::drawTiled(TInt32 x, TInt32 y, TInt32 width, TInt32 height, VMBitmap* bitmap, TInt32 dx,
+void GraphicsContainer::drawTiled(TInt32 x, TInt32 y, TInt32 width, TInt32 height, BitmapContainer* bitmap, TInt32 dx,
                                   TInt32 dy, TInt32 alpha) {
     if (width <= 0 || height <= 0) return;
     withPixmap(bitmap, alpha, false, [&](const QPixmap& pixmap) {
@@ -110,7 +109,7 @@ void GraphicsContainer::drawTiled(TInt32 x, TInt32 y, TInt32 width, TInt32 heigh
     });
 }
 
-void GraphicsContainer::drawTransformed(VMBitmap* bitmap, TInt32 x, TInt32 y, double angle, double scaleX,
+void GraphicsContainer::drawTransformed(BitmapContainer* bitmap, TInt32 x, TInt32 y, double angle, double scaleX,
                                         double scaleY, TInt32 alpha) {
     withPixmap(bitmap, alpha, true, [&](const QPixmap& pixmap) {
         // A zero scale leaves nothing to draw.

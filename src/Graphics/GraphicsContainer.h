@@ -14,7 +14,6 @@
 class BitmapContainer;
 class QPaintDevice;
 class QPixmap;
-class VMBitmap;
 class VantelFont;
 
 class GraphicsContainer : public GCObject {
@@ -39,15 +38,15 @@ public:
     void drawLine(TInt32 x1, TInt32 y1, TInt32 x2, TInt32 y2, TUint32 colour);
     // Bitmap draws: alpha 255 is opaque, any other value an opacity of
     // alpha / 255. A null bitmap draws nothing and warns.
-    void drawBitmap(VMBitmap* bitmap, TInt32 x, TInt32 y, TInt32 alpha);
-    void drawBitmapRegion(VMBitmap* bitmap, TInt32 x, TInt32 y, TInt32 sourceX, TInt32 sourceY, TInt32 width,
+    void drawBitmap(BitmapContainer* bitmap, TInt32 x, TInt32 y, TInt32 alpha);
+    void drawBitmapRegion(BitmapContainer* bitmap, TInt32 x, TInt32 y, TInt32 sourceX, TInt32 sourceY, TInt32 width,
                           TInt32 height, TInt32 alpha);
     // Fills the rectangle with tiles of the bitmap, the pattern moved by (dx, dy).
-    void drawTiled(TInt32 x, TInt32 y, TInt32 width, TInt32 height, VMBitmap* bitmap, TInt32 dx, TInt32 dy,
+    void drawTiled(TInt32 x, TInt32 y, TInt32 width, TInt32 height, BitmapContainer* bitmap, TInt32 dx, TInt32 dy,
                    TInt32 alpha);
     // Draws the bitmap centred on (x, y), turned counter-clockwise by `angle`
     // radians and scaled by (scaleX, scaleY).
-    void drawTransformed(VMBitmap* bitmap, TInt32 x, TInt32 y, double angle, double scaleX, double scaleY,
+    void drawTransformed(BitmapContainer* bitmap, TInt32 x, TInt32 y, double angle, double scaleX, double scaleY,
                          TInt32 alpha);
     void drawText(const OString& text, TInt32 x, TInt32 y, VantelFont& font, TUint32 colour, TInt32 start,
                   TInt32 count);
@@ -63,7 +62,7 @@ private:
     // Runs `draw` with the bitmap's current pixmap at the alpha's opacity, in a
     // saved painter state when the alpha or `changesState` needs one.
     template <class Draw>
-    void withPixmap(VMBitmap* bitmap, TInt32 alpha, bool changesState, Draw draw);
+    void withPixmap(BitmapContainer* bitmap, TInt32 alpha, bool changesState, Draw draw);
 
     QPaintDevice* mDevice = nullptr;
     QPainter mPainter;

@@ -305,4 +305,55 @@ TEST_F(BitmapNatives, TheCollectorKeepsWhatAHandleHolds) {
     EXPECT_FALSE(s.vm.isLive(keptContainer));
 }
 
+// A painter stays open on its bitmap between draws, and lookups of objects are
+// remembered between calls: an ended container or a freed bitmap that a
+// handle's words still name must be refused all the same, never drawn with.
+TEST_F(BitmapNatives, EndedContainersAndFreedBitmapsAreRefused) {
+    const TInt32 target = newBitmap(2, 1, kBlack);
+    const TInt32 source = newBitmap(1, 1, kRed);
+    const auto fillFirstPixel = [&](TInt32 bitmap) {
+        s.push({bitmap, 0, 0, 1, 1, TInt32(kRed)});
+        call(NativeGroup::Graphics, 4);
+    };
+    // A second handle whose words bytecode copied from the target's.
+    fillFirstPixel(target);
+    const TInt32 copy = newBitmap(1, 1, kBlack);
+    words(copy)[1] = words(target)[1];
+    words(copy)[2] = words(target)[2];
+    fillFirstPixel(copy);
+    // Reading the target's pixels ends the container both handles name.
+    EXPECT_EQ(pixel(target, 0, 0), kRed);
+    EXPECT_EQ(pixel(target, 1, 0), kBlack);
+    s.push({copy, 0, 0, 1, 1, TInt32(kBlack)});
+    EXPECT_RUNTIME_ERROR(NativeDispatcher::call(context, TInt32(NativeGroup::Graphics), 4), ErrorHandling::Runtime);
+    s.state().stackTop = -1;
+
+    // Resizing the copy frees the bitmap it shares with the target, while a
+    // painter is open on the target: that painter keeps its own picture.
+    words(copy)[1] = 0;
+    fillFirstPixel(target);
+    s.push({source, 0, 0, 1, 1, TInt32(kBlack)});  // the source's painter, open too
+    call(NativeGroup::Graphics, 4);
+    s.push({copy, 3, 3});
+    call(NativeGroup::Bitmap, 10);
+    s.push({target, source, 1, 0, 255});
+    call(NativeGroup::Graphics, 1);
+    const struct {
+        const char* name;
+        Slots in;
+        NativeGroup group;
+        TInt32 index;
+    } refused[] = {
+        {"pixel read", {target, 0, 0}, NativeGroup::Bitmap, 7},
+        {"drawn as a source", {source, target, 0, 0, 255}, NativeGroup::Graphics, 1},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        s.push(c.in);
+        EXPECT_RUNTIME_ERROR(NativeDispatcher::call(context, TInt32(c.group), c.index), ErrorHandling::Runtime);
+        s.state().stackTop = -1;
+    }
+    EXPECT_EQ(pixel(source, 0, 0), kBlack);
+}
+
 }  // namespace

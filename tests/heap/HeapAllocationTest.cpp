@@ -231,6 +231,57 @@ TEST_F(AllocationTest, StringFormPutsTheObjectInItsPointerCell) {
     EXPECT_RUNTIME_ERROR(heap.object<OString>(0, GC_CODE_STRING), ErrorHandling::NullPointer);
 }
 
+// An object whose destructor looks itself up, as a destructor may look up
+// what it refers to.
+struct SelfLookup : GCObject {
+    SelfLookup(VMHeap& heap, bool* refused) : heap(heap), refused(refused) {}
+    ~SelfLookup() override {
+        try {
+            heap.object<SelfLookup>(self, GC_CODE_NATIVE);
+        } catch (const ErrorHandlingException&) {
+            *refused = true;
+        }
+    }
+    VMHeap& heap;
+    bool* refused;
+    TInt32 self = 0;
+};
+struct Other : GCObject {
+    TInt32 words[4] = {};
+};
+
+// Lookups of native objects are remembered between calls: however an object
+// ends, later lookups must refuse it, and a new object in its place is found
+// as what it is.
+TEST_F(AllocationTest, EndedObjectsAreRefusedByLaterLookups) {
+    const struct {
+        const char* name;
+        void (*end)(VMHeap& heap, TInt32 object);
+    } cases[] = {
+        {"freed", [](VMHeap& heap, TInt32 object) { heap.free(object); }},
+        {"collected", [](VMHeap& heap, TInt32) { heap.collect(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool refused = false;
+        const TInt32 object = heap.createObject<SelfLookup>(GC_CODE_NATIVE, heap, &refused);
+        SelfLookup* self = heap.object<SelfLookup>(object, GC_CODE_NATIVE);
+        self->self = object;
+        EXPECT_EQ(heap.object<SelfLookup>(object, GC_CODE_NATIVE), self);
+        c.end(heap, object);
+        EXPECT_TRUE(refused) << "looked up by its own destructor";
+        EXPECT_RUNTIME_ERROR(heap.object<SelfLookup>(object, GC_CODE_NATIVE), ErrorHandling::Runtime);
+        EXPECT_FALSE(isLive(object));
+
+        const TInt32 other = heap.createObject<Other>(GC_CODE_NATIVE);
+        ASSERT_EQ(other, object) << "the new object takes the old one's place";
+        EXPECT_RUNTIME_ERROR(heap.object<SelfLookup>(other, GC_CODE_NATIVE), ErrorHandling::Runtime);
+        EXPECT_RUNTIME_ERROR(heap.object<Other>(other, GC_CODE_BITMAP), ErrorHandling::Runtime);
+        EXPECT_EQ(heap.object<Other>(other, GC_CODE_NATIVE)->words[0], 0);
+        heap.free(other);
+    }
+}
+
 struct Failing : GCObject {
     explicit Failing(int* destroyed) : destroyed(destroyed) { ErrorHandling::throwError(ErrorHandling::IO); }
     ~Failing() override { ++*destroyed; }

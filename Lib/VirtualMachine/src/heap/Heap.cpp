@@ -161,7 +161,8 @@ HeapEntry* VMHeap::releaseSlow(const Located& e) {
 }
 
 void VMHeap::destroyObject(HeapEntry* entry) {
-    // While its destructor runs the entry is refused to free and mark.
+    // While its destructor runs the entry is refused to free, mark and look up.
+    ++mDestroyed;
     entry->mark = 2;
     objectAt(entry)->~GCObject();
     entry->gcData = 0;
@@ -171,6 +172,7 @@ void VMHeap::destroyObject(HeapEntry* entry) {
 void VMHeap::abandonObject(TInt32 reference) {
     // Runs while an exception is on its way: the entry goes back without a
     // destructor, and nothing may replace that exception.
+    ++mDestroyed;
     HeapEntry::ofReference(reference)->gcData = 0;
     tryFree(reference);
 }
@@ -239,11 +241,6 @@ VMHeap::Located VMHeap::locateLiveSlow(TInt32 reference, TInt32 notLiveCode) con
         refuseReference(notLiveCode, "heap entry is not live", reference);
     checkLive(e);
     return e;
-}
-
-HeapEntry* VMHeap::liveEntry(TInt32 reference) const {
-    if (!reference) ErrorHandling::throwError(ErrorHandling::NullPointer);
-    return locateLive(reference, ErrorHandling::Runtime).entry;
 }
 
 HeapEntry* VMHeap::belongsToPools(TInt32 address) const {

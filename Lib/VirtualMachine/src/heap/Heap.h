@@ -16,6 +16,7 @@
 // (HeapFastPath.h).
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -241,6 +242,18 @@ private:
     FreeLists mFreeLists;
     PoolDirectory mDirectory;
     mutable HeapPool* mRecentPool = nullptr;  // the pool of the last lookup of a live entry; never null once built
+    // Native entries found live, remembered until the next object is
+    // destroyed: only that ends a native entry (their headers are out of
+    // bytecode's reach), so until then the answer stands without the maps.
+    // Plain entries are always looked up afresh.
+    struct EntryMemo {
+        TInt32 reference;
+        TUint64 destroyed;
+        HeapEntry* entry;
+    };
+    static constexpr TUint32 kEntryMemoSlots = 8;
+    mutable EntryMemo mEntryMemo[kEntryMemoSlots] = {};
+    TUint64 mDestroyed = 0;  // objects destroyed or abandoned so far
     Vec<HeapPool*> mPools;                    // sorted by address
     // Roots: the pools' roots maps hold each registered entry once; entries
     // registered more than once have their further registrations counted here.
@@ -288,13 +301,26 @@ VMHeap::ObjectInCell VMHeap::createObjectInCell(TInt32 heapType, Args&&... args)
     return ObjectInCell{pair.second, pair.first};
 }
 
+inline HeapEntry* VMHeap::liveEntry(TInt32 reference) const {
+    EntryMemo& memo = mEntryMemo[((TUint32(reference) >> 3) ^ (TUint32(reference) >> 7)) % kEntryMemoSlots];
+    if (memo.reference == reference && memo.destroyed == mDestroyed && reference) return memo.entry;
+    if (!reference) ErrorHandling::throwError(ErrorHandling::NullPointer);
+    const Located e = locateLive(reference, ErrorHandling::Runtime);
+    if (e.pool->native) memo = EntryMemo{reference, mDestroyed, e.entry};
+    return e.entry;
+}
+
 template <class T>
 T* VMHeap::object(TInt32 reference, TInt32 heapType) const {
     HeapEntry* entry = liveEntry(reference);
-    T* result = nullptr;
-    if (entry->gcData == kGcDataObject && entry->gcCode == heapType) result = dynamic_cast<T*>(objectAt(entry));
-    if (!result) ErrorHandling::throwError(ErrorHandling::Runtime, "heap entry is not the expected object");
-    return result;
+    if (entry->gcData == kGcDataObject && entry->gcCode == heapType) {
+        GCObject* object = objectAt(entry);
+        // The object's own class is answered by its type record alone; only
+        // another class (a subclass, or the wrong object) takes the full cast.
+        if (typeid(*object) == typeid(T)) return static_cast<T*>(object);
+        if (T* result = dynamic_cast<T*>(object)) return result;
+    }
+    ErrorHandling::throwError(ErrorHandling::Runtime, "heap entry is not the expected object");
 }
 
 #include "HeapFastPath.h"

@@ -26,9 +26,7 @@ Pair nextPair(NativeArguments& args) {
 
 // The source's bitmap, with its drawing finished.
 BitmapContainer* finishedSource(NativeArguments& args, TInt32 source) {
-    BitmapHandle handle(args.heap(), source);
-    handle.finishDrawing();
-    return handle.bitmap();
+    return BitmapHandle(args.heap(), source).finishedBitmap();
 }
 
 GraphicsContainer& containerOf(NativeArguments& args, TInt32 target) {

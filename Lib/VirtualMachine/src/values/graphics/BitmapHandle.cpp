@@ -3,10 +3,6 @@
 #include "ErrorHandling.h"
 #include "WrapperUtilities.h"
 
-namespace {
-constexpr TInt32 kWords = 3;
-}  // namespace
-
 TInt32 BitmapHandle::create(VMHeap& heap, TInt32 bitmap) {
     const TInt32 reference = heap.allocateWords(kWords, kHeapType);
     TInt32* words = HeapEntry::ofReference(reference)->words();
@@ -38,59 +34,47 @@ TInt32 BitmapHandle::newBitmap(VMHeap& heap, TInt32 width, TInt32 height, TUint3
     return reference;
 }
 
-BitmapHandle::BitmapHandle(VMHeap& heap, TInt32 reference) : mHeap(heap), mReference(reference) {
-    const HeapEntry* entry = heap.liveEntry(reference);
-    if (entry->gcData != 0 || entry->gcCode != kHeapType || entry->size < kWords * 4)
-        ErrorHandling::throwError(ErrorHandling::Runtime, "not a bitmap handle");
+void BitmapHandle::refuseHandle() {
+    ErrorHandling::throwError(ErrorHandling::Runtime, "not a bitmap handle");
 }
 
-TInt32 BitmapHandle::word(TInt32 i) const {
-    return HeapEntry::ofReference(mReference)->words()[i];
+void BitmapHandle::refuseKind(const char* detail) {
+    ErrorHandling::throwError(ErrorHandling::VM, detail);
 }
 
-void BitmapHandle::setWord(TInt32 i, TInt32 value) {
-    HeapEntry::ofReference(mReference)->words()[i] = value;
-}
-
-void BitmapHandle::requireBitmapKind(const char* detail) const {
-    if (kind() != Bitmap) ErrorHandling::throwError(ErrorHandling::VM, detail);
-}
-
-GraphicsContainer& BitmapHandle::container() {
+GraphicsContainer& BitmapHandle::otherContainer() {
     const TInt32 k = kind();
     if (k != Canvas && k != Bitmap) ErrorHandling::throwError(ErrorHandling::VM, "Invalid object type ID");
-    if (k == Bitmap && word(1) == 0) {
+    if (k == Bitmap && mWords[1] == 0) {
         BitmapContainer* pixels = bitmap();
         if (!pixels) ErrorHandling::throwError(ErrorHandling::VM, "GraphicsContainer: invalid bitmap");
-        setWord(1, mHeap.createObject<GraphicsContainer>(kContainerHeapType, *pixels));
+        mWords[1] = mHeap.createObject<GraphicsContainer>(kContainerHeapType, *pixels);
     }
-    return *mHeap.object<GraphicsContainer>(word(1), kContainerHeapType);
+    return *mHeap.object<GraphicsContainer>(mWords[1], kContainerHeapType);
 }
 
 TInt32 BitmapHandle::bitmapReference() {
-    return bitmap() ? word(2) : 0;
+    return bitmap() ? mWords[2] : 0;
 }
 
 BitmapContainer* BitmapHandle::bitmap() {
     requireBitmapKind("Invalid typeid on bitmap");
-    const TInt32 reference = word(2);
+    const TInt32 reference = mWords[2];
     return reference ? mHeap.object<BitmapContainer>(reference, kBitmapHeapType) : nullptr;
 }
 
-void BitmapHandle::finishDrawing() {
-    requireBitmapKind("Invalid bitmap handle");
-    const TInt32 container = word(1);
-    if (!container) return;
+void BitmapHandle::endContainer() {
+    const TInt32 container = mWords[1];
     // Checked first: a word bytecode overwrote must not free another object.
     mHeap.object<GraphicsContainer>(container, kContainerHeapType);
-    setWord(1, 0);
+    mWords[1] = 0;
     mHeap.free(container);
 }
 
 void BitmapHandle::replaceBitmap(TInt32 replacement) {
     requireBitmapKind("Invalid bitmap handle");
     const TInt32 old = bitmapReference();
-    setWord(2, replacement);
+    mWords[2] = replacement;
     if (old && old != replacement) mHeap.free(old);
 }
 

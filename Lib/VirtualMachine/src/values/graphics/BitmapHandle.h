@@ -33,33 +33,60 @@ public:
     // A new bitmap of that size filled with `colour`; 0 when either side is 0.
     static TInt32 newBitmap(VMHeap& heap, TInt32 width, TInt32 height, TUint32 colour);
 
+    static constexpr TInt32 kWords = 3;
+
     // The handle at `reference`; anything but a live handle throws
     // ErrorHandling::Runtime.
-    BitmapHandle(VMHeap& heap, TInt32 reference);
+    BitmapHandle(VMHeap& heap, TInt32 reference)
+        : mHeap(heap), mReference(reference), mWords(checkedWords(heap, reference)) {}
 
     TInt32 reference() const { return mReference; }
-    TInt32 kind() const { return word(0); }
+    TInt32 kind() const { return mWords[0]; }
     // The container to draw with: "Invalid object type ID" (code 10) for a
     // kind other than 1 and 2; a kind-2 handle makes one for its bitmap
     // ("GraphicsContainer: invalid bitmap" when it has no pixels).
-    GraphicsContainer& container();
+    GraphicsContainer& container() {
+        // The common case: a bitmap already being drawn into.
+        if (kind() == Bitmap && mWords[1]) return *mHeap.object<GraphicsContainer>(mWords[1], kContainerHeapType);
+        return otherContainer();
+    }
     // The bitmap of a kind-2 handle, null without pixels; other kinds throw
     // code 10 "Invalid typeid on bitmap".
     BitmapContainer* bitmap();
     TInt32 bitmapReference();
     // Ends the drawing into a kind-2 handle's bitmap so that its pixels hold
     // everything drawn; other kinds throw code 10 "Invalid bitmap handle".
-    void finishDrawing();
+    void finishDrawing() {
+        requireBitmapKind("Invalid bitmap handle");
+        if (mWords[1]) endContainer();
+    }
+    // The bitmap to draw from: finishDrawing(), then bitmap().
+    BitmapContainer* finishedBitmap() {
+        finishDrawing();
+        const TInt32 pixels = mWords[2];
+        return pixels ? mHeap.object<BitmapContainer>(pixels, kBitmapHeapType) : nullptr;
+    }
     // Gives a kind-2 handle another bitmap (0: none), freeing the old one.
     void replaceBitmap(TInt32 bitmap);
     // Size of the bitmap, 0 x 0 without pixels.
     void size(TInt32& width, TInt32& height);
 
 private:
-    TInt32 word(TInt32 i) const;
-    void setWord(TInt32 i, TInt32 value);
-    void requireBitmapKind(const char* detail) const;
+    static TInt32* checkedWords(VMHeap& heap, TInt32 reference) {
+        HeapEntry* entry = heap.liveEntry(reference);
+        if (entry->gcData != 0 || entry->gcCode != kHeapType || entry->size < kWords * 4) refuseHandle();
+        return entry->words();
+    }
+    [[noreturn]] static void refuseHandle();
+    void requireBitmapKind(const char* detail) const {
+        if (kind() != Bitmap) refuseKind(detail);
+    }
+    [[noreturn]] static void refuseKind(const char* detail);
+    void endContainer();
+    GraphicsContainer& otherContainer();
 
     VMHeap& mHeap;
     TInt32 mReference;
+    // The handle's words: a live handle stays where it is while a native runs.
+    TInt32* mWords;
 };
