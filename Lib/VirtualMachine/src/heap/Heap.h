@@ -242,10 +242,10 @@ private:
     FreeLists mFreeLists;
     PoolDirectory mDirectory;
     mutable HeapPool* mRecentPool = nullptr;  // the pool of the last lookup of a live entry; never null once built
-    // Native entries found live, remembered until the next object is
-    // destroyed: only that ends a native entry (their headers are out of
+    // Native objects found live, remembered until the next object is
+    // destroyed or abandoned: only that ends one (their headers are out of
     // bytecode's reach), so until then the answer stands without the maps.
-    // Plain entries are always looked up afresh.
+    // Every other entry is always looked up afresh.
     struct EntryMemo {
         TInt32 reference;
         TUint64 destroyed;
@@ -306,7 +306,7 @@ inline HeapEntry* VMHeap::liveEntry(TInt32 reference) const {
     if (memo.reference == reference && memo.destroyed == mDestroyed && reference) return memo.entry;
     if (!reference) ErrorHandling::throwError(ErrorHandling::NullPointer);
     const Located e = locateLive(reference, ErrorHandling::Runtime);
-    if (e.pool->native) memo = EntryMemo{reference, mDestroyed, e.entry};
+    if (e.pool->native && e.entry->gcData == kGcDataObject) memo = EntryMemo{reference, mDestroyed, e.entry};
     return e.entry;
 }
 
