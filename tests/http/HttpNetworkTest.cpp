@@ -376,6 +376,21 @@ TEST_F(Http, ARedirectToAnotherSiteDropsCredentials) {
     EXPECT_EQ(there[0].header("Cookie"), "");
 }
 
+TEST_F(Http, AUserInTheUrlIsSentAsBasicCredentials) {
+    // "user:pa ss" in the URL; a header the application sets wins.
+    const std::string address = server.url("/echo/auth");
+    const std::string withUser = "http://user:pa%20ss@" + address.substr(std::string("http://").size());
+    const TInt32 fromUrl = request(withUser);
+    const TInt32 ownHeader = request(withUser);
+    run(kSetHeader, {ownHeader, str("Authorization"), str("Bearer t")});
+    fetch({fromUrl, ownHeader});
+    ASSERT_TRUE(waitIdle());
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].header("Authorization"), "Basic " + QByteArray("user:pa ss").toBase64());
+    EXPECT_EQ(seen[1].header("Authorization"), "Bearer t");
+}
+
 TEST_F(Http, SuspendHoldsTheQueueAndStartNextResumesIt) {
     const TInt32 slow = request(server.url("/chunks"));
     const TInt32 next = request(server.url("/echo/next"));

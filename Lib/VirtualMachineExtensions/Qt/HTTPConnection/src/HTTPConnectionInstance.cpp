@@ -132,7 +132,7 @@ QByteArray HTTPConnectionInstance::requestBytes() const {
     if (mUrl.port(defaultPort(mUrl)) != defaultPort(mUrl)) host += ':' + QByteArray::number(mUrl.port());
 
     QByteArray out = mMethod + ' ' + target + " HTTP/1.1\r\n";
-    bool hostGiven = false;
+    bool hostGiven = false, authorizationGiven = false;
     QByteArray given;
     for (const auto& header : mRequestHeaders) {
         // The framing of the request is the connection's own.
@@ -140,10 +140,15 @@ QByteArray HTTPConnectionInstance::requestBytes() const {
             named(header.first, "Connection"))
             continue;
         hostGiven = hostGiven || named(header.first, "Host");
+        authorizationGiven = authorizationGiven || named(header.first, "Authorization");
         given += header.first + ": " + header.second + "\r\n";
     }
     if (!hostGiven) out += "Host: " + host + "\r\n";
     out += given;
+    // A user name in the URL is sent as basic credentials, unless the
+    // application gave its own.
+    if (!authorizationGiven && !mUrl.userName().isEmpty())
+        out += "Authorization: Basic " + (mUrl.userName() + ':' + mUrl.password()).toUtf8().toBase64() + "\r\n";
     if (mMethod != "GET") out += "Content-Length: " + QByteArray::number(mOutgoing.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     return out + mOutgoing;
