@@ -57,11 +57,33 @@ void VMHeap::clearMarks() {
 }
 
 void VMHeap::drainMarkStack() {
-    while (!mMarkStack.isEmpty()) {
-        TInt32 top = mMarkStack.size() - 1;
-        TInt32 reference = mMarkStack.data()[top];
-        mMarkStack.remove(top);
-        if (reference) markEntry(reference);
+    // Marking reads every entry's header, which is rarely in the cache. A
+    // reference taken from the stack waits in a short queue while its header
+    // is fetched, and is marked once the references taken before it are: the
+    // same entries get marked, in a slightly different order.
+    constexpr TUint32 kWaiting = 8;
+    TInt32 waiting[kWaiting];
+    TUint32 first = 0;
+    TUint32 count = 0;
+    for (;;) {
+        while (count < kWaiting && !mMarkStack.isEmpty()) {
+            const TInt32 reference = mMarkStack.data()[mMarkStack.size() - 1];
+            mMarkStack.removeLast();
+            if (!reference) continue;
+            // The header, the trailer of a small entry and the pool's map words.
+            const VmWord header = VmWord(reference) - kHeaderBytes;
+            const char* entry = VmMemory::toPointer<char>(header);
+            __builtin_prefetch(entry);
+            __builtin_prefetch(entry + kHeaderBytes + 16);
+            const TUint32 bit = mRecentPool->innerBit(header);
+            if (bit < mRecentPool->lastBit) __builtin_prefetch(&mRecentPool->group(bit));
+            waiting[(first + count++) % kWaiting] = reference;
+        }
+        if (count == 0) return;
+        const TInt32 reference = waiting[first];
+        first = (first + 1) % kWaiting;
+        --count;
+        markEntry(reference);
     }
 }
 
