@@ -112,10 +112,10 @@ void VirtualMachine::collectGarbage() {
     if (mCurrentHandle != -1) {
         StackScan scan(*this);
         TInt64 position = 0;
-        for (TInt32 call = 0; call < mMethodStack.size(); ++call) {
-            const TInt32 method = mMethodStack[call];
+        for (TInt32 call = 0; call < mCalls.size(); ++call) {
+            const TInt32 method = mCalls.method(call);
             if (method < 0 || method >= mMethods.size()) continue;
-            const TInt64 base = mFrameStack[call];
+            const TInt64 base = mCalls.frame(call);
             const MethodGCInfo& info = mMethods[method];
             scan.conservative(position, base);
             for (int offset : info.firstReferences) scan.reference(base + offset);
