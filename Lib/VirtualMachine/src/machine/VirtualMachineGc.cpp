@@ -145,7 +145,7 @@ void VirtualMachine::scheduleCollection() {
     // the live size (at least the budget), once natives have added as many
     // entries as are live (at least kMinEntryBudget), or once the VM memory
     // has grown by the budget.
-    const TInt64 budget = std::max(mHeap.getMemUsage(nullptr), kMinCollectionBudget);
+    const TInt64 budget = std::max(mHeap.memoryInUse(), kMinCollectionBudget);
     mAllocatedBytes = 0;
     mAllocationBudget = budget;
     mEntryLimit = TInt64(mHeap.liveEntryCount()) + std::max<TInt64>(mHeap.liveEntryCount(), kMinEntryBudget);
