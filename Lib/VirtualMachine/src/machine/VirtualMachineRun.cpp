@@ -806,6 +806,37 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             S[T] = memory.load<TInt32>(address);
             NEXT_SAME(PART(IndexedLoad, 2));
         }
+        // PUSH_I32 k, a scaling of the index on top by k, the sum with the
+        // base below (and the load of the word there, when it lies in the data
+        // window); every slot written in turn.
+#define MCB_SCALED_HANDLERS(op, scaled, _)                            \
+    SPECIAL(ScaledAdd_##op) {                                         \
+        if (MCB_UNLIKELY(T < 1 || T + 1 >= kStackWords)) goto op_PUSH_I32; \
+        const TInt32 k = AT(0).a;                                     \
+        const TInt32 b = S[T];                                        \
+        S[T + 1] = k;                                                 \
+        const TInt32 s = (scaled);                                    \
+        S[T] = s;                                                     \
+        --T;                                                          \
+        S[T] = wrapAdd(S[T], s);                                      \
+        NEXT_SAME(PART(ScaledAdd_##op, 3));                           \
+    }                                                                 \
+    SPECIAL(ScaledLoad_##op) {                                        \
+        if (MCB_UNLIKELY(T < 1 || T + 1 >= kStackWords)) goto op_PUSH_I32; \
+        const TInt32 k = AT(0).a;                                     \
+        const TInt32 b = S[T];                                        \
+        const TInt32 s = (scaled);                                    \
+        const TInt32 address = wrapAdd(S[T - 1], s);                  \
+        if (MCB_UNLIKELY(!memory.holds<TInt32>(address))) goto op_PUSH_I32; \
+        S[T + 1] = k;                                                 \
+        S[T] = s;                                                     \
+        --T;                                                          \
+        S[T] = address; /* which may name one of the slots written */ \
+        S[T] = memory.load<TInt32>(address);                          \
+        NEXT_SAME(PART(ScaledLoad_##op, 4));                          \
+    }
+        MCB_SCALINGS(MCB_SCALED_HANDLERS, _)
+#undef MCB_SCALED_HANDLERS
         // FIELD_ADDR8 k; DEREF: a field's word, likewise; null runs the
         // field address on its own, which raises the error.
         SPECIAL(FieldLoad) {
