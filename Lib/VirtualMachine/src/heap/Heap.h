@@ -16,6 +16,7 @@
 // (HeapFastPath.h).
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -295,7 +296,12 @@ template <class T>
 T* VMHeap::object(TInt32 reference, TInt32 heapType) const {
     HeapEntry* entry = liveEntry(reference);
     T* result = nullptr;
-    if (entry->gcData == kGcDataObject && entry->gcCode == heapType) result = dynamic_cast<T*>(objectAt(entry));
+    if (entry->gcData == kGcDataObject && entry->gcCode == heapType) {
+        // An object of exactly T (the common case) needs no search of the
+        // class hierarchy.
+        GCObject* object = objectAt(entry);
+        result = typeid(*object) == typeid(T) ? static_cast<T*>(object) : dynamic_cast<T*>(object);
+    }
     if (!result) ErrorHandling::throwError(ErrorHandling::Runtime, "heap entry is not the expected object");
     return result;
 }
