@@ -282,6 +282,14 @@ TEST_F(AllocationTest, EndedObjectsAreRefusedByLaterLookups) {
     }
 }
 
+TEST_F(AllocationTest, TypedLookupTakesTheExactTypeABaseAndRefusesAnother) {
+    const TInt32 array = heap.createObject<TestArray>(GC_CODE_NATIVE, heap);
+    GCObject* stored = reinterpret_cast<GCObject*>(entryOf(array)->data());
+    EXPECT_EQ(static_cast<GCObject*>(heap.object<TestArray>(array, GC_CODE_NATIVE)), stored);
+    EXPECT_EQ(static_cast<GCObject*>(heap.object<GCArray>(array, GC_CODE_NATIVE)), stored) << "through a base class";
+    EXPECT_RUNTIME_ERROR(heap.object<Probe>(array, GC_CODE_NATIVE), ErrorHandling::Runtime);
+}
+
 struct Failing : GCObject {
     explicit Failing(int* destroyed) : destroyed(destroyed) { ErrorHandling::throwError(ErrorHandling::IO); }
     ~Failing() override { ++*destroyed; }

@@ -140,6 +140,46 @@ TEST_F(CollectionTest, MillionObjectChainIsMarkedWithoutDeepRecursion) {
     EXPECT_EQ(heap.getMemUsage(nullptr), 80 * heap.poolCount());
 }
 
+TEST_F(CollectionTest, BranchingGraphIsMarkedWholeAndOnlyIt) {
+    // A binary tree across several pools, with garbage allocated between its
+    // nodes, and a native object with many children: marking holds several
+    // references waiting at once, and none may be lost or marked twice.
+    TInt32 node = tables.add({1, 2});
+    Vec<TInt32> level;
+    TInt32 nodes = 0;
+    for (int i = 0; i < 4096; ++i) {
+        level.append(newObject(node, 3));
+        heap.allocateWords(2, GC_CODE_WORDS);
+        ++nodes;
+    }
+    while (level.size() > 1) {
+        Vec<TInt32> parents;
+        for (TInt32 i = 0; i < level.size(); i += 2) {
+            TInt32 parent = newObject(node, 3);
+            heap.allocateWords(1, GC_CODE_WORDS);
+            wordsOf(parent)[1] = level[i];
+            wordsOf(parent)[2] = level[i + 1];
+            parents.append(parent);
+            ++nodes;
+        }
+        level = parents;
+    }
+    int destructions = 0;
+    TInt32 a = newObject(node, 3), b = newObject(node, 3), c = newObject(node, 3);
+    TInt32 probe = heap.createObject<Probe>(GC_CODE_NATIVE, &destructions,
+                                            std::initializer_list<TInt32>{a, 0, b, a, c, a, b, c, a, b, c, level[0]});
+    ASSERT_GT(heap.poolCount(), 1);
+    heap.addRoot(probe);
+    heap.collect();
+    EXPECT_EQ(heap.liveEntryCount(), nodes + 4);
+    EXPECT_TRUE(isLive(a) && isLive(b) && isLive(c));
+    EXPECT_EQ(destructions, 0);
+    heap.removeRoot(probe);
+    heap.collect();
+    EXPECT_EQ(heap.liveEntryCount(), 0);
+    EXPECT_EQ(destructions, 1);
+}
+
 TEST_F(CollectionTest, EachHeapTypeKeepsWhatItRefersTo) {
     TInt32 plain = tables.add({});
     auto target = [&] { return newObject(plain, 1); };

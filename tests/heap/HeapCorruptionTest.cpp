@@ -60,6 +60,31 @@ TEST_F(CorruptionTest, OverwrittenHeaderIsRefusedByFreeAndByEveryWalk) {
     EXPECT_EQ(heap.liveEntryCount(), 2);
 }
 
+TEST_F(CorruptionTest, SweepStoppedInsideARunOfGarbageLeavesTheHeapWhole) {
+    // The sweep joins garbage entries in a row into one free entry; a refused
+    // header in the middle of such a run must leave what was joined so far a
+    // proper free entry, and the run behind it for the next sweep.
+    TInt32 before = heap.allocateWords(2, GC_CODE_WORDS);
+    Vec<TInt32> garbage;
+    for (int i = 0; i < 6; ++i) garbage.append(heap.allocateWords(1 + i, GC_CODE_WORDS));
+    TInt32 after = heap.allocateWords(2, GC_CODE_WORDS);
+    heap.addRoot(before);
+    heap.addRoot(after);
+    HeapEntry* he = entryOf(garbage[3]);
+    const TInt32 savedType = he->gcCode;
+    he->gcCode = 40;
+    EXPECT_RUNTIME_ERROR(heap.collect(), ErrorHandling::Runtime);
+    he->gcCode = savedType;
+    EXPECT_EQ(heap.memoryInUse(), heap.getMemUsage(nullptr)) << "the walk finds every entry whole";
+    EXPECT_FALSE(isLive(garbage[0]));
+    EXPECT_TRUE(isLive(garbage[3]));
+    heap.collect();
+    EXPECT_EQ(heap.liveEntryCount(), 2);
+    EXPECT_EQ(heap.getMemUsage(nullptr), 80 + 2 * (8 + 28) + 28) << "the survivors and one free entry between them";
+    // The whole gap between the two survivors is one free entry again.
+    EXPECT_EQ(heap.allocateWords(0, GC_CODE_WORDS), garbage[0]);
+}
+
 TEST_F(CorruptionTest, CapacityStretchedOverTheNextEntryIsRefused) {
     // A header claiming the extent of itself and its neighbour, with a trailer
     // where that extent ends, for entries smaller and larger than 64 words.

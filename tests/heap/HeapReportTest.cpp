@@ -1,4 +1,4 @@
-// getMemUsage: its figures and report text.
+// getMemUsage: its figures and report text; memoryInUse, its quick total.
 #include "HeapTestSupport.h"
 
 namespace {
@@ -44,6 +44,27 @@ TEST_F(ReportTest, FiguresFollowEntriesAndNativeContents) {
                   n(total) + "\nstringContents=" + n(text.outsideHeapSize()) +
                   " bitmapContents=1000 fontContents=7\nnOfEntries=5 nOfPools=2 SzOfPools=" + n(pools) +
                   " AllContents=" + n(contents) + " freeSpace=" + n(dataFree + nativeFree) + "\n");
+}
+
+TEST_F(ReportTest, QuickTotalAgreesWithTheWalkThroughSplitsMergesAndSweeps) {
+    // Every change of the free lists (split, whole take, merge on either side,
+    // a new pool, a sweep) must keep the running free figure exact.
+    EXPECT_EQ(heap.memoryInUse(), heap.getMemUsage(nullptr)) << "fresh heap";
+    Vec<TInt32> entries;
+    for (int i = 0; i < 3000; ++i) entries.append(heap.allocateWords(1 + i % 9, GC_CODE_WORDS));
+    heap.createObject<Probe>(GC_CODE_NATIVE, &destroyed, std::initializer_list<TInt32>{}, 321);
+    TInt32 kept = heap.createObject<Probe>(GC_CODE_BITMAP, &destroyed, std::initializer_list<TInt32>{}, 1000);
+    heap.addRoot(kept);
+    ASSERT_GT(heap.poolCount(), 2);
+    EXPECT_EQ(heap.memoryInUse(), heap.getMemUsage(nullptr)) << "after allocation";
+    for (TInt32 i = 0; i < entries.size(); i += 3) heap.free(entries[i]);  // merges with nothing
+    for (TInt32 i = 1; i < entries.size(); i += 3) heap.free(entries[i]);  // merges in front
+    EXPECT_EQ(heap.memoryInUse(), heap.getMemUsage(nullptr)) << "after frees";
+    for (int i = 0; i < 500; ++i) heap.allocateWords(1 + i % 4, GC_CODE_WORDS);  // splits and whole takes
+    EXPECT_EQ(heap.memoryInUse(), heap.getMemUsage(nullptr)) << "after reuse";
+    heap.collect();
+    EXPECT_EQ(heap.memoryInUse(), heap.getMemUsage(nullptr)) << "after a sweep";
+    EXPECT_EQ(heap.liveEntryCount(), 1);
 }
 
 }  // namespace

@@ -52,12 +52,12 @@ TEST(ControlFlow, CallsAndVirtualCallsKeepTheFrameStacks) {
     vm.invoke("shapes");
     EXPECT_EQ(vm.reported, (std::vector<TInt32>{4, 3}));
     EXPECT_EQ(vm.depths, std::vector<TInt32>{1});
-    EXPECT_TRUE(vm.methodStack().isEmpty());
+    EXPECT_TRUE(vm.calls().isEmpty());
 
     vm.depths.clear();
     vm.invoke("unknownMethod");
     EXPECT_EQ(vm.depths, (std::vector<TInt32>{2, 1}));
-    EXPECT_EQ(vm.methodStack().size(), 0);
+    EXPECT_EQ(vm.calls().size(), 0);
 
     EXPECT_RUNTIME_ERROR_MESSAGE(vm.invoke("unknownShape"), ErrorHandling::Runtime,
                                  "RuntimeException: Invalid type in virtual method call");
@@ -92,8 +92,7 @@ TEST(ControlFlow, CatchInAnOuterMethodDropsTheCallsItLeaves) {
     vm.invoke("acrossCalls");
     EXPECT_EQ(vm.depths, (std::vector<TInt32>{2, 1}));
     EXPECT_EQ(vm.reported, std::vector<TInt32>{2});
-    EXPECT_TRUE(vm.methodStack().isEmpty());
-    EXPECT_TRUE(vm.frameStack().isEmpty());
+    EXPECT_TRUE(vm.calls().isEmpty());
 }
 
 TEST(ControlFlow, FailedCastReachesTheErrorMethodWithCode14) {
@@ -126,7 +125,7 @@ TEST(ControlFlow, ErrorMethodThatReturnsLeavesTheStacksBalanced) {
     vm.invoke("main");
     EXPECT_EQ(vm.depths, (std::vector<TInt32>{2, 1}));
     EXPECT_EQ(vm.reported, (std::vector<TInt32>{ErrorHandling::DivisionByZero, 99}));
-    EXPECT_TRUE(vm.methodStack().isEmpty());
+    EXPECT_TRUE(vm.calls().isEmpty());
 }
 
 // Programs that the interpreter must stop with a code-11 error: the detail

@@ -78,7 +78,7 @@ public:
                 return;
             }
             case kReportDepth:
-                depths.push_back(methodStack().size());
+                depths.push_back(calls().size());
                 return;
             case kThrowCode: {
                 const TInt32 code = s.stack[s.stackTop--];

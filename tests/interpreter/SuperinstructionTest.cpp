@@ -84,7 +84,7 @@ public:
         std::ostringstream out;
         const int count = pick(3, 20);
         for (int i = 0; i < count; ++i) {
-            switch (pick(0, 17)) {
+            switch (pick(0, 18)) {
                 case 0:
                     out << "PUSH_SLOT8 " << slot() << "\nPUSH_I32 " << immediate() << "\n" << operation() << "\n";
                     if (pick(0, 1)) out << branch();
@@ -168,6 +168,15 @@ public:
                     // Pushes whose consumers come later.
                     for (int n = pick(2, 3); n > 0; --n)
                         out << (pick(0, 2) ? leaf() : "PUSH_SLOTADDR8 " + std::to_string(slot())) << "\n";
+                    break;
+                case 17:
+                    // An index scaled by a constant and added to a base (a
+                    // slot's address, at times, or whatever is below), and the
+                    // word loaded from there.
+                    if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\n" << leaf() << "\n";
+                    out << "PUSH_I32 " << (pick(0, 3) ? pick(-1, 4) : immediate()) << "\n"
+                        << (pick(0, 1) ? "MUL" : "SHL") << "\nADD\n";
+                    if (pick(0, 2)) out << "DEREF\n";
                     break;
                 default: {
                     static const char* const singles[] = {"DUP", "NOP", "INC_W", "DEC_W", "STORE_W", "ADD_TO_W"};

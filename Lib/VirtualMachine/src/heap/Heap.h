@@ -152,6 +152,9 @@ public:
     // Bytes in use (headers, objects, their waste and what native objects own
     // outside the heap). With a report string, appends the figures as text.
     TInt64 getMemUsage(OString* report);
+    // getMemUsage's total without the walk of every entry: from the free
+    // lists' sum and the native objects' own figures.
+    TInt64 memoryInUse() const;
     TInt32 liveEntryCount() const { return mLiveEntries; }
     TInt32 poolCount() const { return mPools.size(); }
     TInt64 poolBytes() const { return mPoolBytes; }

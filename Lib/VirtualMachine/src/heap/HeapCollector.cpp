@@ -57,11 +57,33 @@ void VMHeap::clearMarks() {
 }
 
 void VMHeap::drainMarkStack() {
-    while (!mMarkStack.isEmpty()) {
-        TInt32 top = mMarkStack.size() - 1;
-        TInt32 reference = mMarkStack.data()[top];
-        mMarkStack.remove(top);
-        if (reference) markEntry(reference);
+    // Marking reads every entry's header, which is rarely in the cache. A
+    // reference taken from the stack waits in a short queue while its header
+    // is fetched, and is marked once the references taken before it are: the
+    // same entries get marked, in a slightly different order.
+    constexpr TUint32 kWaiting = 8;
+    TInt32 waiting[kWaiting];
+    TUint32 first = 0;
+    TUint32 count = 0;
+    for (;;) {
+        while (count < kWaiting && !mMarkStack.isEmpty()) {
+            const TInt32 reference = mMarkStack.data()[mMarkStack.size() - 1];
+            mMarkStack.removeLast();
+            if (!reference) continue;
+            // The header, the trailer of a small entry and the pool's map words.
+            const VmWord header = VmWord(reference) - kHeaderBytes;
+            const char* entry = VmMemory::toPointer<char>(header);
+            __builtin_prefetch(entry);
+            __builtin_prefetch(entry + kHeaderBytes + 16);
+            const TUint32 bit = mRecentPool->innerBit(header);
+            if (bit < mRecentPool->lastBit) __builtin_prefetch(&mRecentPool->group(bit));
+            waiting[(first + count++) % kWaiting] = reference;
+        }
+        if (count == 0) return;
+        const TInt32 reference = waiting[first];
+        first = (first + 1) % kWaiting;
+        --count;
+        markEntry(reference);
     }
 }
 
@@ -222,14 +244,62 @@ void VMHeap::destroyIfUnreachable(TInt32 reference) {
 void VMHeap::sweepPool(HeapPool& pool) {
     // The maps lead to the entries to free; marked entries are not visited.
     checkSentinels(pool);
-    pool.forEachLive(
-        HeapPool::kUnmarkedOnly,
-        [&](TUint32 bit) {
-            Located e = Located::at(&pool, bit);
-            checkLive(e);
-            release(e);
-        },
-        [&](TUint32 bit) { __builtin_prefetch(pool.entryAt(bit), 1); });
+    auto prefetch = [&](TUint32 bit) { __builtin_prefetch(pool.entryAt(bit), 1); };
+    if (pool.native) {
+        pool.forEachLive(
+            HeapPool::kUnmarkedOnly,
+            [&](TUint32 bit) {
+                Located e = Located::at(&pool, bit);
+                checkLive(e);
+                release(e);
+            },
+            prefetch);
+        pool.clearMarks();
+        return;
+    }
+    // A pool of plain entries frees every unmarked one. Entries freed in a row
+    // become one free entry: the first is freed as usual (merged with its free
+    // neighbours), each one right behind it is checked and added to it, and
+    // the grown entry's capacity and free-list node are written once, when
+    // the run ends (or an error leaves the sweep).
+    HeapEntry* run = nullptr;
+    TUint32 capacity = 0;  // the run's, so far
+    TUint32 runEnd = 0;    // the position right behind the run
+    auto closeRun = [&] {
+        if (!run) return;
+        if (capacity != TUint32(run->size)) {
+            mFreeLists.grow(run->freeHeapEntryIterator, run->headerWord(), capacity);
+            run->resize(capacity);
+        }
+        run = nullptr;
+    };
+    try {
+        pool.forEachLive(
+            HeapPool::kUnmarkedOnly,
+            [&](TUint32 bit) {
+                Located e = Located::at(&pool, bit);
+                checkLive(e);
+                const TUint32 size = TUint32(e.entry->size);
+                const TUint32 next = bit + HeapEntry::span(size);
+                // A free entry behind it is merged by the usual free.
+                if (run && bit == runEnd && !HeapPool::test(pool.group(next).frees, next)) {
+                    pool.group(bit).starts &= ~HeapPool::maskOf(bit);
+                    --mLiveEntries;
+                    capacity += HeapEntry::kOverhead + size;
+                    runEnd = next;
+                    return;
+                }
+                closeRun();
+                run = release(e);
+                capacity = TUint32(run->size);
+                runEnd = pool.bitOf(run->headerWord()) + HeapEntry::span(capacity);
+            },
+            prefetch);
+    } catch (...) {
+        closeRun();
+        throw;
+    }
+    closeRun();
     pool.clearMarks();
 }
 

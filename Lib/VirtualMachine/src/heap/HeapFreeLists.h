@@ -35,6 +35,8 @@ public:
     FreeLists& operator=(const FreeLists&) = delete;
 
     const FreeNode& node(ListPosition position) const { return mNodes.data()[position]; }
+    // The capacities of every filed entry, summed.
+    TUint64 freeBytes() const { return mFreeBytes; }
 
     // The node at a position read from a header, if it is the one of `header`.
     const FreeNode* find(ListPosition position, VmWord header) const {
@@ -73,12 +75,14 @@ public:
         n.pool = pool;
         n.list = sizeClass(capacity);
         link(position);
+        mFreeBytes += capacity;
         return position;
     }
 
     void unfile(ListPosition position) {
         unlink(position);
         FreeNode& n = mNodes.data()[position];
+        mFreeBytes -= n.capacity;
         n.header = 0;
         n.next = mUnused;
         mUnused = position;
@@ -101,6 +105,7 @@ public:
     void clear() {
         mNodes.resize(1);
         mUnused = 0;
+        mFreeBytes = 0;
         mLists[0] = mLists[1] = Lists();
     }
 
@@ -113,6 +118,7 @@ private:
 
     void replace(FreeNode& n, ListPosition position, VmWord header, TUint32 capacity, bool sameClass) {
         n.header = header;
+        mFreeBytes += TUint64(capacity) - n.capacity;
         if (sameClass) {
             n.capacity = capacity;
             return;
@@ -155,5 +161,6 @@ private:
 
     Vec<FreeNode> mNodes;
     ListPosition mUnused = 0;  // chain of unused nodes through `next`
+    TUint64 mFreeBytes = 0;
     Lists mLists[2];           // data region, native region
 };

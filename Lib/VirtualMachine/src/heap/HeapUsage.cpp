@@ -49,3 +49,16 @@ TInt64 VMHeap::getMemUsage(OString* report) {
     }
     return total;
 }
+
+TInt64 VMHeap::memoryInUse() const {
+    TInt64 outsideHeap = 0;
+    for (HeapPool* pool : mPools) {
+        if (!pool->native) continue;
+        pool->forEachLive(HeapPool::kAll, [&](TUint32 bit) {
+            Located e = Located::at(pool, bit);
+            checkLive(e);
+            if (e.entry->gcData == kGcDataObject) outsideHeap += objectAt(e.entry)->outsideHeapSize();
+        });
+    }
+    return mPoolBytes - TInt64(mFreeLists.freeBytes()) + outsideHeap;
+}

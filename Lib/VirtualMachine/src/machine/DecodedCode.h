@@ -99,6 +99,15 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
 #define MCB_FUSE_ASSIGN_SLOT_IMMEDIATE(op, result, F) \
     F(AssignSlotImmediate_##op, PUSH_SLOTADDR8, PUSH_SLOT8, PUSH_I32, op, STORE_W)
 
+// Array indexing: a base plus an index scaled by a constant (a product or a
+// shift), as X(opcode, scaled index from b and the constant k, F), and with the
+// load of the word there.
+#define MCB_SCALINGS(X, F)    \
+    X(MUL, wrapMul(b, k), F) \
+    X(SHL, shl(b, k), F)
+#define MCB_FUSE_SCALED_ADD(op, scaled, F) F(ScaledAdd_##op, PUSH_I32, op, ADD)
+#define MCB_FUSE_SCALED_LOAD(op, scaled, F) F(ScaledLoad_##op, PUSH_I32, op, ADD, DEREF)
+
 // Two pushes of slots, constants or slot addresses, whose consumers come later.
 #define MCB_PUSH_PAIRS(F)                                  \
     F(PushSlotSlot, PUSH_SLOT8, PUSH_SLOT8)                \
@@ -155,6 +164,8 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
     MCB_FUSED_DIVISIONS(MCB_FUSE_OPERATION_STORE, F)                       \
     MCB_PUSH_PAIRS(F)                                                      \
     F(IndexedLoad, ADD, DEREF)            /* the word at a base + offset */ \
+    MCB_SCALINGS(MCB_FUSE_SCALED_ADD, F)                                   \
+    MCB_SCALINGS(MCB_FUSE_SCALED_LOAD, F)                                  \
     F(FieldLoad, FIELD_ADDR8, DEREF)
 // clang-format on
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "CAppsString.h"
+#include "CallStack.h"
 #include "Heap.h"
 #include "InterfaceForCallingGc.h"
 #include "MVMCallbackInterface.h"
@@ -168,8 +169,7 @@ public:
     VMHeap& heap() { return mHeap; }
     VMState& state() { return mState; }
     const Vec<MethodHandle>& handles() const { return mHandles; }
-    const Vec<int>& methodStack() const { return mMethodStack; }
-    const Vec<int>& frameStack() const { return mFrameStack; }
+    const CallStack& calls() const { return mCalls; }
     TInt32 tryCount() const { return mTryCount; }
     TInt32 currentHandle() const { return mCurrentHandle; }
     // The machine address of operand stack slot i.
@@ -264,8 +264,7 @@ private:
     bool mFusion = true;
     friend class InterpreterFusionSwitch;
 
-    Vec<int> mMethodStack;
-    Vec<int> mFrameStack;
+    CallStack mCalls;
     TInt32 mTryCount = 0;
     TryRecord mTryRecords[kMaxTryRecords + 1] = {};  // used from 1
 

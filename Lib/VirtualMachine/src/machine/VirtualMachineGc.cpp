@@ -112,10 +112,10 @@ void VirtualMachine::collectGarbage() {
     if (mCurrentHandle != -1) {
         StackScan scan(*this);
         TInt64 position = 0;
-        for (TInt32 call = 0; call < mMethodStack.size(); ++call) {
-            const TInt32 method = mMethodStack[call];
+        for (TInt32 call = 0; call < mCalls.size(); ++call) {
+            const TInt32 method = mCalls.method(call);
             if (method < 0 || method >= mMethods.size()) continue;
-            const TInt64 base = mFrameStack[call];
+            const TInt64 base = mCalls.frame(call);
             const MethodGCInfo& info = mMethods[method];
             scan.conservative(position, base);
             for (int offset : info.firstReferences) scan.reference(base + offset);
@@ -145,7 +145,7 @@ void VirtualMachine::scheduleCollection() {
     // the live size (at least the budget), once natives have added as many
     // entries as are live (at least kMinEntryBudget), or once the VM memory
     // has grown by the budget.
-    const TInt64 budget = std::max(mHeap.getMemUsage(nullptr), kMinCollectionBudget);
+    const TInt64 budget = std::max(mHeap.memoryInUse(), kMinCollectionBudget);
     mAllocatedBytes = 0;
     mAllocationBudget = budget;
     mEntryLimit = TInt64(mHeap.liveEntryCount()) + std::max<TInt64>(mHeap.liveEntryCount(), kMinEntryBudget);

@@ -122,8 +122,7 @@ const VirtualMachine::ExportedMethod::MethodEntry* VirtualMachine::findImplement
 }
 
 void VirtualMachine::resetExecution() {
-    mMethodStack.clear();
-    mFrameStack.clear();
+    mCalls.clear();
     mTryCount = 0;
     mState.programCounter = -1;
     mState.stackTop = -1;
@@ -187,7 +186,7 @@ TInt32 VirtualMachine::runInvocation(TInt32 handleIndex, const MethodHandle& han
     S[slot] = -1;  // the return address that ends the run
     mState.stackTop = slot;
     enterFrame(entry->methodNumber, slot);
-    mFrameStack.last() = 0;
+    mCalls.last().frame = 0;
     mState.programCounter = entry->codeAddress;
 
     for (;;) {

@@ -806,6 +806,37 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             S[T] = memory.load<TInt32>(address);
             NEXT_SAME(PART(IndexedLoad, 2));
         }
+        // PUSH_I32 k, a scaling of the index on top by k, the sum with the
+        // base below (and the load of the word there, when it lies in the data
+        // window); every slot written in turn.
+#define MCB_SCALED_HANDLERS(op, scaled, _)                            \
+    SPECIAL(ScaledAdd_##op) {                                         \
+        if (MCB_UNLIKELY(T < 1 || T + 1 >= kStackWords)) goto op_PUSH_I32; \
+        const TInt32 k = AT(0).a;                                     \
+        const TInt32 b = S[T];                                        \
+        S[T + 1] = k;                                                 \
+        const TInt32 s = (scaled);                                    \
+        S[T] = s;                                                     \
+        --T;                                                          \
+        S[T] = wrapAdd(S[T], s);                                      \
+        NEXT_SAME(PART(ScaledAdd_##op, 3));                           \
+    }                                                                 \
+    SPECIAL(ScaledLoad_##op) {                                        \
+        if (MCB_UNLIKELY(T < 1 || T + 1 >= kStackWords)) goto op_PUSH_I32; \
+        const TInt32 k = AT(0).a;                                     \
+        const TInt32 b = S[T];                                        \
+        const TInt32 s = (scaled);                                    \
+        const TInt32 address = wrapAdd(S[T - 1], s);                  \
+        if (MCB_UNLIKELY(!memory.holds<TInt32>(address))) goto op_PUSH_I32; \
+        S[T + 1] = k;                                                 \
+        S[T] = s;                                                     \
+        --T;                                                          \
+        S[T] = address; /* which may name one of the slots written */ \
+        S[T] = memory.load<TInt32>(address);                          \
+        NEXT_SAME(PART(ScaledLoad_##op, 4));                          \
+    }
+        MCB_SCALINGS(MCB_SCALED_HANDLERS, _)
+#undef MCB_SCALED_HANDLERS
         // FIELD_ADDR8 k; DEREF: a field's word, likewise; null runs the
         // field address on its own, which raises the error.
         SPECIAL(FieldLoad) {
@@ -1097,9 +1128,8 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             if (MCB_UNLIKELY(TUint64(TInt64(target)) >= TUint64(codeSize))) checkCodeAddress(target, "call target");
             checkTop(T + 1);
             S[++T] = PC() + LENGTH(CALL);
-            if (MCB_LIKELY(method >= 0 && method < methodCount && mMethodStack.size() < kStackWords)) {
-                mMethodStack.append(method);
-                mFrameStack.append(wrapSub(TInt32(T), frameWords[method]));
+            if (MCB_LIKELY(method >= 0 && method < methodCount && mCalls.size() < kStackWords)) {
+                mCalls.push(method, wrapSub(TInt32(T), frameWords[method]));
             } else {
                 enterFrame(method, TInt32(T));
             }
@@ -1111,9 +1141,8 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             const TInt32 method = AT(0).b;
             checkTop(T + 1);
             S[++T] = PC() + LENGTH(CALL);
-            if (MCB_UNLIKELY(mMethodStack.size() >= kStackWords)) enterFrame(method, TInt32(T));
-            mMethodStack.append(method);
-            mFrameStack.append(wrapSub(TInt32(T), frameWords[method]));
+            if (MCB_UNLIKELY(mCalls.size() >= kStackWords)) enterFrame(method, TInt32(T));
+            mCalls.push(method, wrapSub(TInt32(T), frameWords[method]));
             GO(AT(0).a);
             SAFE_POINT();
             DISPATCH();
@@ -1130,7 +1159,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             DISPATCH();
         }
         OP(RETURN) {
-            if (MCB_UNLIKELY(mMethodStack.isEmpty())) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
+            if (MCB_UNLIKELY(mCalls.isEmpty())) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
             const TInt64 at = T - AT(0).a;
             if (MCB_UNLIKELY(at < 0 || at > T))
                 ErrorHandling::throwError(ErrorHandling::Runtime, "return address slot outside the frame");
@@ -1139,8 +1168,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             checkTop(top);
             if (MCB_UNLIKELY(TUint64(TInt64(to)) >= TUint64(codeSize)) && to != -1)
                 checkCodeAddress(to, "return address");
-            mMethodStack.removeLast();
-            mFrameStack.removeLast();
+            mCalls.pop();
             T = top;
             GO(to);
             if (MCB_UNLIKELY(to < 0)) {
@@ -1158,7 +1186,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             record.classNumber = AT(0).a;
             record.savedStackTop = TInt32(T);
             record.handler = AT(0).b;
-            record.callDepth = mMethodStack.size();
+            record.callDepth = mCalls.size();
             NEXT_SAME(LENGTH(TRY));
         }
         OP(END_TRY) {
@@ -1177,10 +1205,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
                 if (!catches(record.classNumber, thrownClass, mClassExceptionParents)) continue;
                 checkCodeAddress(TInt64(record.handler) + 1, "exception handler");
                 checkTop(TInt64(record.savedStackTop) + 1);
-                if (record.callDepth < mMethodStack.size()) {
-                    mMethodStack.resize(record.callDepth);
-                    mFrameStack.resize(record.callDepth);
-                }
+                mCalls.truncate(record.callDepth);
                 T = record.savedStackTop + 1;
                 S[T] = exception;
                 GO(record.handler + 1);
@@ -1294,7 +1319,6 @@ void VirtualMachine::enterFrame(TInt32 method, TInt32 returnSlot) {
     }
     // Every call holds a return address on the operand stack, so deeper
     // nesting can only come from code that drops them.
-    if (mMethodStack.size() >= kStackWords) ErrorHandling::throwError(ErrorHandling::Runtime, "call stack overflow");
-    mMethodStack.append(method);
-    mFrameStack.append(base);
+    if (mCalls.size() >= kStackWords) ErrorHandling::throwError(ErrorHandling::Runtime, "call stack overflow");
+    mCalls.push(method, base);
 }
