@@ -2,7 +2,10 @@
 // The machine's record of the running calls: for each, the method (-1 when
 // unknown) and the operand stack slot where its frame begins. The interpreter
 // pushes and pops one record per call and return, so both are a few
-// instructions: one array of pairs, grown by doubling, never shrunk.
+// instructions: one array of pairs, grown by doubling up to the limit on the
+// number of calls, never shrunk. Since the array never outgrows the limit, a
+// push tells a full array and an overflow apart only on its slow path.
+#include <algorithm>
 #include <vector>
 
 #include "ErrorHandling.h"
@@ -15,45 +18,63 @@ public:
         TInt32 frame;
     };
 
-    CallStack() = default;
+    explicit CallStack(TInt32 limit) : mLimit(limit) {}
     CallStack(const CallStack&) = delete;
     CallStack& operator=(const CallStack&) = delete;
 
-    TInt32 size() const { return mSize; }
-    bool isEmpty() const { return mSize == 0; }
+    TInt32 size() const { return TInt32(mTop - mData); }
+    bool isEmpty() const { return mTop == mData; }
     TInt32 method(TInt32 call) const { return at(call).method; }
     TInt32 frame(TInt32 call) const { return at(call).frame; }
 
-    void push(TInt32 method, TInt32 frame) {
-        if (__builtin_expect(mSize == mCapacity, 0)) grow();
-        mData[mSize++] = Record{method, frame};
+    // Adds a call; false, adding nothing, when the limit is reached.
+    bool push(TInt32 method, TInt32 frame) {
+        if (__builtin_expect(mTop == mEnd, 0)) return pushGrowing(method, frame);
+        mTop->method = method;
+        mTop->frame = frame;
+        ++mTop;
+        return true;
     }
     // Drops the newest call; there must be one.
-    void pop() { --mSize; }
+    void pop() { --mTop; }
     // Drops the calls beyond the first `calls` (no more than there are).
     void truncate(TInt32 calls) {
-        if (calls < mSize) mSize = calls < 0 ? 0 : calls;
+        if (calls < size()) mTop = mData + (calls < 0 ? 0 : calls);
     }
-    void clear() { mSize = 0; }
-    Record& last() { return at(mSize - 1); }
+    void clear() { mTop = mData; }
+    Record& last() { return at(size() - 1); }
 
 private:
     const Record& at(TInt32 call) const {
-        if (TUint32(call) >= TUint32(mSize)) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
+        if (TUint32(call) >= TUint32(size())) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
         return mData[call];
     }
     Record& at(TInt32 call) {
-        if (TUint32(call) >= TUint32(mSize)) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
+        if (TUint32(call) >= TUint32(size())) ErrorHandling::throwError(ErrorHandling::InvalidArgument);
         return mData[call];
     }
-    void grow() {
-        mRecords.resize(mRecords.empty() ? 64 : 2 * mRecords.size());
+    // The push into a full array, out of line so that the callers' fast path
+    // keeps its values in registers.
+    __attribute__((noinline, cold)) bool pushGrowing(TInt32 method, TInt32 frame) {
+        if (!grow()) return false;
+        *mTop++ = Record{method, frame};
+        return true;
+    }
+    bool grow() {
+        const TInt32 calls = size();
+        const TInt32 capacity = TInt32(mEnd - mData);
+        if (capacity >= mLimit) return false;
+        mRecords.resize(size_t(std::min(capacity == 0 ? 64 : 2 * capacity, mLimit)));
         mData = mRecords.data();
-        mCapacity = TInt32(mRecords.size());
+        mTop = mData + calls;
+        mEnd = mData + mRecords.size();
+        return true;
     }
 
+    // The records, the one past the newest call and the end of the array.
     Record* mData = nullptr;
-    TInt32 mSize = 0;
-    TInt32 mCapacity = 0;
+    Record* mTop = nullptr;
+    Record* mEnd = nullptr;
+    TInt32 mLimit;
     std::vector<Record> mRecords;
 };

@@ -133,6 +133,7 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
     S(PushZero)       /* ADJUST8/ADJUST32 by 1 */                          \
     S(DropOne)        /* ... by -1 */                                      \
     S(CallKnown)      /* CALL of a known method to an index in the code */ \
+    S(ReturnTop)      /* RETURN 0 n, n >= 1: the address on top, popped */ \
     F(SlotBranch, PUSH_SLOT8, JZ16)                                        \
     F(SlotIncrement, PUSH_SLOTADDR8, INC_W)                                \
     F(SlotDecrement, PUSH_SLOTADDR8, DEC_W)                                \

@@ -264,7 +264,7 @@ private:
     bool mFusion = true;
     friend class InterpreterFusionSwitch;
 
-    CallStack mCalls;
+    CallStack mCalls{kStackWords};
     TInt32 mTryCount = 0;
     TryRecord mTryRecords[kMaxTryRecords + 1] = {};  // used from 1
 

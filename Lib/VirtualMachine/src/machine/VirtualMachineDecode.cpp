@@ -109,6 +109,9 @@ void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers) {
                 // Both stay valid: loading only adds code and methods.
                 if (d.a >= 0 && d.a < size && d.b >= 0 && d.b < mCallFrameMethods) d.handler = handlers[kCallKnown];
                 break;
+            case Opcode::RETURN:
+                if (d.a == 0 && d.b >= 1) d.handler = handlers[kReturnTop];
+                break;
             case Opcode::TRY:
                 // The handler's code index, less one: the offset is from the last byte.
                 d.b = wrapAdd(pc + info.length - 1, d.b);

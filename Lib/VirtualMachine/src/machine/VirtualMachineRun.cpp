@@ -150,6 +150,12 @@ inline void checkCount(TInt32 n) {
     ErrorHandling::throwError(ErrorHandling::DivisionByZero, "Division by zero.");
 }
 
+// Every call holds a return address on the operand stack, so deeper nesting
+// than the stack's words can only come from code that drops them.
+[[noreturn]] MCB_COLD void callStackOverflow() {
+    ErrorHandling::throwError(ErrorHandling::Runtime, "call stack overflow");
+}
+
 [[noreturn]] MCB_COLD void slotOutsideStack() {
     ErrorHandling::throwError(ErrorHandling::Runtime, "slot outside the operand stack");
 }
@@ -378,6 +384,27 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             DISPATCH();                                                \
         }                                                              \
         NEXT_SAME((offset) + AT(offset).b);                            \
+    } while (0)
+    // Ends a return to the code index `to` (-1: back to the host) with the
+    // stack top `top`, both read from a frame found valid.
+#define RETURN_TO(to, top)                                            \
+    do {                                                              \
+        if (MCB_UNLIKELY(TUint64(TInt64(to)) >= TUint64(codeSize))) { \
+            if ((to) == -1) {                                         \
+                mCalls.pop();                                         \
+                T = (top);                                            \
+                GO(to);                                               \
+                SAVE();                                               \
+                SETTLE_STEPS();                                       \
+                return;                                               \
+            }                                                         \
+            checkCodeAddress((to), "return address");                 \
+        }                                                             \
+        mCalls.pop();                                                 \
+        T = (top);                                                    \
+        GO(to);                                                       \
+        SAFE_POINT();                                                 \
+        DISPATCH();                                                   \
     } while (0)
     // From the instruction table: the length of an instruction, and the
     // offset of a superinstruction's part n (the one after n others) from
@@ -1128,11 +1155,9 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             if (MCB_UNLIKELY(TUint64(TInt64(target)) >= TUint64(codeSize))) checkCodeAddress(target, "call target");
             checkTop(T + 1);
             S[++T] = PC() + LENGTH(CALL);
-            if (MCB_LIKELY(method >= 0 && method < methodCount && mCalls.size() < kStackWords)) {
-                mCalls.push(method, wrapSub(TInt32(T), frameWords[method]));
-            } else {
+            if (MCB_UNLIKELY(method < 0 || method >= methodCount ||
+                             !mCalls.push(method, wrapSub(TInt32(T), frameWords[method]))))
                 enterFrame(method, TInt32(T));
-            }
             GO(target);
             SAFE_POINT();
             DISPATCH();
@@ -1141,8 +1166,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             const TInt32 method = AT(0).b;
             checkTop(T + 1);
             S[++T] = PC() + LENGTH(CALL);
-            if (MCB_UNLIKELY(mCalls.size() >= kStackWords)) enterFrame(method, TInt32(T));
-            mCalls.push(method, wrapSub(TInt32(T), frameWords[method]));
+            if (MCB_UNLIKELY(!mCalls.push(method, wrapSub(TInt32(T), frameWords[method])))) callStackOverflow();
             GO(AT(0).a);
             SAFE_POINT();
             DISPATCH();
@@ -1166,18 +1190,15 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             const TInt32 to = S[at];
             const TInt64 top = T - AT(0).b;
             checkTop(top);
-            if (MCB_UNLIKELY(TUint64(TInt64(to)) >= TUint64(codeSize)) && to != -1)
-                checkCodeAddress(to, "return address");
-            mCalls.pop();
-            T = top;
-            GO(to);
-            if (MCB_UNLIKELY(to < 0)) {
-                SAVE();
-                SETTLE_STEPS();
-                return;
-            }
-            SAFE_POINT();
-            DISPATCH();
+            RETURN_TO(to, top);
+        }
+        SPECIAL(ReturnTop) {
+            // The new top lies below the address, so when it is inside the
+            // stack, so is the address; otherwise RETURN raises the error.
+            const TInt64 top = T - AT(0).b;
+            if (MCB_UNLIKELY(top < -1 || mCalls.isEmpty())) goto op_RETURN;
+            const TInt32 to = S[T];
+            RETURN_TO(to, top);
         }
         OP(TRY) {
             if (mTryCount >= kMaxTryRecords)
@@ -1294,6 +1315,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #undef NEXT
 #undef NEXT_SAME
 #undef BRANCH_AT
+#undef RETURN_TO
 #undef LENGTH
 #undef PART
 #undef SLOT_IMMEDIATE_OPERANDS
@@ -1317,8 +1339,5 @@ void VirtualMachine::enterFrame(TInt32 method, TInt32 returnSlot) {
     } else {
         method = -1;
     }
-    // Every call holds a return address on the operand stack, so deeper
-    // nesting can only come from code that drops them.
-    if (mCalls.size() >= kStackWords) ErrorHandling::throwError(ErrorHandling::Runtime, "call stack overflow");
-    mCalls.push(method, base);
+    if (!mCalls.push(method, base)) callStackOverflow();
 }
