@@ -45,9 +45,12 @@
 // computations across the handlers of a computed-goto loop, which costs
 // registers and adds spills to every handler; its manual advises turning it
 // off for such loops (measured: 3 % fewer instructions and up to 10 % less
-// time on recursive calls).
+// time on recursive calls). Its straight-line vectorizer packs pairs of word
+// stores (a call record, a push beside a store) through vector registers,
+// which takes more instructions than the stores (measured: 3 % fewer on
+// recursive calls without it).
 #if defined(__GNUC__) && !defined(__clang__)
-#define MCB_DISPATCH_LOOP __attribute__((optimize("no-gcse")))
+#define MCB_DISPATCH_LOOP __attribute__((optimize("no-gcse", "no-tree-slp-vectorize")))
 #else
 #define MCB_DISPATCH_LOOP
 #endif
