@@ -3,7 +3,7 @@
 MCB_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   qtbase5-dev libqt5sensors5-dev libqt5x11extras5-dev libx11-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev libasmjit-dev python3
   xvfb xauth xdotool dpkg-dev
 )
 

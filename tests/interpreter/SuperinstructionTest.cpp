@@ -10,8 +10,9 @@
 
 class InterpreterFusionSwitch {
 public:
-    static void set(VirtualMachine& vm, bool on) {
-        vm.mFusion = on;
+    static void set(VirtualMachine& vm, bool fused, bool compiled) {
+        vm.mFusion = fused;
+        vm.mCompile = compiled;
         vm.mDecodedCodeSize = -1;  // decoded again by the next run
     }
 };
@@ -26,8 +27,14 @@ struct Outcome {
     std::vector<TInt32> stack;  // every slot an instruction can reach
 };
 
-Outcome runOnce(TestMachine& vm, bool fused, TInt64 steps) {
-    InterpreterFusionSwitch::set(vm, fused);
+// How the code runs: one instruction per handler, fused handlers, and fused
+// handlers with machine code where the host can compile.
+enum class Mode { Plain, Fused, Compiled };
+const Mode kModes[] = {Mode::Plain, Mode::Fused, Mode::Compiled};
+const char* const kModeNames[] = {"plain", "fused", "compiled"};
+
+Outcome runOnce(TestMachine& vm, Mode mode, TInt64 steps) {
+    InterpreterFusionSwitch::set(vm, mode != Mode::Plain, mode == Mode::Compiled);
     vm.reported.clear();
     vm.setStepBudget(steps);
     Outcome outcome;
@@ -48,29 +55,32 @@ Outcome runOnce(TestMachine& vm, bool fused, TInt64 steps) {
     return outcome;
 }
 
-// Runs `body` with fusion on and off, each time in a fresh machine, and
-// expects the same end. The second machine takes the memory the first one
-// gave back, so the addresses that the programs compute are the same.
-// Returns the fused run's outcome.
+// Runs `body` plain, fused and compiled, each time in a fresh machine, and
+// expects the same end. Each machine takes the memory the one before gave
+// back, so the addresses that the programs compute are the same. Returns the
+// compiled run's outcome.
 Outcome expectSameWithAndWithoutFusion(const std::string& body, TInt64 steps = 200,
                                        const std::string& declarations = "") {
-    Outcome outcomes[2];
-    VmWord stacks[2];
-    for (int fused = 0; fused < 2; ++fused) {
+    Outcome outcomes[3];
+    VmWord stacks[3];
+    for (int m = 0; m < 3; ++m) {
         TestMachine vm;
         vm.loadImage(mainImage(body, declarations));
-        stacks[fused] = vm.slotAddress(0);
-        outcomes[fused] = runOnce(vm, fused == 1, steps);
+        stacks[m] = vm.slotAddress(0);
+        outcomes[m] = runOnce(vm, kModes[m], steps);
     }
-    EXPECT_EQ(stacks[0], stacks[1]) << "the machines' stacks differ: the comparison is void";
     const Outcome& plain = outcomes[0];
-    const Outcome& fused = outcomes[1];
-    EXPECT_EQ(fused.error, plain.error) << body;
-    EXPECT_EQ(fused.programCounter, plain.programCounter) << body;
-    EXPECT_EQ(fused.stackTop, plain.stackTop) << body;
-    EXPECT_EQ(fused.reported, plain.reported) << body;
-    EXPECT_TRUE(fused.stack == plain.stack) << "stack slots differ after\n" << body;
-    return fused;
+    for (int m = 1; m < 3; ++m) {
+        const Outcome& other = outcomes[m];
+        const char* name = kModeNames[m];
+        EXPECT_EQ(stacks[m], stacks[0]) << "the machines' stacks differ: the comparison is void";
+        EXPECT_EQ(other.error, plain.error) << name << "\n" << body;
+        EXPECT_EQ(other.programCounter, plain.programCounter) << name << "\n" << body;
+        EXPECT_EQ(other.stackTop, plain.stackTop) << name << "\n" << body;
+        EXPECT_EQ(other.reported, plain.reported) << name << "\n" << body;
+        EXPECT_TRUE(other.stack == plain.stack) << name << ": stack slots differ after\n" << body;
+    }
+    return outcomes[2];
 }
 
 // A random program of fusable idioms, the single instructions they consist

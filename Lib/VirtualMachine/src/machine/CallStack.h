@@ -44,6 +44,12 @@ public:
     void clear() { mTop = mData; }
     Record& last() { return at(size() - 1); }
 
+    // Where the array's start, top and end are kept, for compiled code that
+    // pushes and pops records itself (only when the array has room).
+    Record** topAddress() { return &mTop; }
+    Record* const* dataAddress() const { return &mData; }
+    Record* const* endAddress() const { return &mEnd; }
+
 private:
     const Record& at(TInt32 call) const {
         if (TUint32(call) >= TUint32(size())) ErrorHandling::throwError(ErrorHandling::InvalidArgument);

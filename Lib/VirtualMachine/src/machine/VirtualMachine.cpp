@@ -1,6 +1,7 @@
 // The machine's construction, its operand stack and the execution copy of the code.
 #include "VirtualMachine.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "ErrorHandling.h"
@@ -31,6 +32,8 @@ VirtualMachine::VirtualMachine(HeapAllocator* globalBlocks)
     mStackWord = VmMemory::toWord(mState.stack);
     setStepBudget(-1);
     scheduleCollection();
+    const char* interpretOnly = std::getenv("MCB_NO_COMPILED_CODE");
+    mCompile = CompiledCode::available() && !(interpretOnly && *interpretOnly && *interpretOnly != '0');
 }
 
 VirtualMachine::~VirtualMachine() {

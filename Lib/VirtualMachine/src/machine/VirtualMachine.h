@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "CAppsString.h"
 #include "CallStack.h"
+#include "CompiledCode.h"
 #include "Heap.h"
 #include "InterfaceForCallingGc.h"
 #include "MVMCallbackInterface.h"
@@ -202,9 +204,12 @@ private:
     void refreshCode();
     // Rebuilds the decoded code and the call frame sizes when loading has
     // changed the code or the method table (VirtualMachineDecode.cpp).
-    void refreshDecoded(const std::uintptr_t* handlers);
+    void refreshDecoded(const std::uintptr_t* handlers, bool compiledCodeUsable);
     // Gives the first instruction of every fusable sequence the fused handler.
     void fuse(const std::uintptr_t* handlers);
+    // Compiles the decoded code where the host can; compiled instructions
+    // then start with the handler that enters their code.
+    void compileDecoded(const std::uintptr_t* handlers);
     [[noreturn]] void stackFault(TInt32 top) const;
     void checkTop(TInt64 top) const {
         if (top < -1 || top >= kStackWords) stackFault(TInt32(top < -1 ? -2 : kStackWords));
@@ -263,6 +268,14 @@ private:
     // without them.
     bool mFusion = true;
     friend class InterpreterFusionSwitch;
+
+    // Machine code for common instructions (off with MCB_NO_COMPILED_CODE=1
+    // in the environment), the handlers that compiled entries replaced, and
+    // what the code reads and writes.
+    bool mCompile = true;
+    CompiledCode mCompiled;
+    std::vector<std::uintptr_t> mFallbackHandlers;
+    CompiledCodeState mCompiledState;
 
     CallStack mCalls{kStackWords};
     TInt32 mTryCount = 0;

@@ -17,7 +17,7 @@
 
 using namespace DecodedCode;
 
-void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers) {
+void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers, bool compiledCodeUsable) {
     refreshCode();
     if (mCallFrameMethods != mMethods.size()) {
         mCallFrameMethods = -1;
@@ -121,6 +121,9 @@ void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers) {
         }
     }
     if (mFusion) fuse(handlers);
+    mCompiled.clear();
+    mFallbackHandlers.clear();
+    if (mCompile && compiledCodeUsable) compileDecoded(handlers);
     mDecodedCodeSize = size;
 }
 
@@ -163,4 +166,20 @@ void VirtualMachine::fuse(const std::uintptr_t* handlers) {
             decoded[pc].handler = handlers[candidate.handler];
         }
     }
+}
+
+void VirtualMachine::compileDecoded(const std::uintptr_t* handlers) {
+    const CompiledCode::Methods methods{mCallFrameWords.data(), mCallFrameMethods};
+    if (!mCompiled.compile(mExecCode.data(), mExecCodeSize, methods, kStackWords, mStackWord)) return;
+    // A compiled instruction that hands itself back runs the handler it had.
+    mFallbackHandlers.resize(mDecoded.size());
+    for (TInt32 pc = 0; pc < mDecoded.size(); ++pc) {
+        mFallbackHandlers[size_t(pc)] = mDecoded[pc].handler;
+        if (mCompiled.entry(pc)) mDecoded[pc].handler = handlers[kCompiled];
+    }
+    mCompiledState.stack = mState.stack;
+    mCompiledState.entries = mCompiled.entries();
+    mCompiledState.callTop = mCalls.topAddress();
+    mCompiledState.callData = mCalls.dataAddress();
+    mCompiledState.callEnd = mCalls.endAddress();
 }

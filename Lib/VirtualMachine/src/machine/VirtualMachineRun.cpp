@@ -109,6 +109,14 @@ public:
     bool holds(TInt32 address) const {
         return TUint64(VmWord(address)) - mStart <= mSpan - sizeof(T);
     }
+    // The window as compiled code checks it.
+    void describe(CompiledCodeState& state) const {
+        state.memoryBase = mBase;
+        state.dataStart = mStart;
+        state.limit1 = mSpan - 1;
+        state.limit2 = mSpan - 2;
+        state.limit4 = mSpan - 4;
+    }
     template <typename T>
     T load(TInt32 address) const {
         const VmWord a = VmWord(address);
@@ -300,7 +308,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #else
     for (TInt32 i = 0; i < kHandlerCount; ++i) handlers[i] = std::uintptr_t(i);
 #endif
-    refreshDecoded(handlers);
+    refreshDecoded(handlers, MCB_COMPUTED_GOTO);
 
     TInt32* const S = mState.stack;
     TInt64 T = mState.stackTop;
@@ -1195,6 +1203,22 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             checkTop(top);
             RETURN_TO(to, top);
         }
+        SPECIAL(Compiled) {
+            // Runs machine code until an instruction hands itself back, then
+            // runs that one with the handler it had.
+            mCompiledState.top = T;
+            mCompiledState.credit = credit;
+            memory.describe(mCompiledState);
+            const TInt64 pc = mCompiled.run(mCompiledState, mCompiled.entry(PC()));
+            T = mCompiledState.top;
+            credit = mCompiledState.credit;
+            GO(pc);
+#if MCB_COMPUTED_GOTO
+            goto* reinterpret_cast<void*>(mFallbackHandlers[size_t(pc)]);
+#else
+            goto op_invalid;  // never compiled without label addresses
+#endif
+        }
         SPECIAL(ReturnTop) {
             // The new top lies below the address, so when it is inside the
             // stack, so is the address; otherwise RETURN raises the error.
@@ -1275,7 +1299,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
         // A native may load an image (which moves and extends the code) or
         // move the program counter; the stack top it leaves is checked here.
         if (MCB_UNLIKELY(mDecodedCodeSize != mCode.size() || mCallFrameMethods != mMethods.size()))
-            refreshDecoded(handlers);
+            refreshDecoded(handlers, MCB_COMPUTED_GOTO);
         base = reinterpret_cast<std::uintptr_t>(mDecoded.data());
         codeSize = mExecCodeSize;
         frameWords = mCallFrameWords.data();
