@@ -4,9 +4,14 @@
 // loader checks brought into range); jumps, calls and returns may still land
 // anywhere. The run is bounded by a step budget. It must end normally or with
 // the runtime's error, leave the machine idle, and leave a heap that a full
-// collection accepts.
+// collection accepts. It runs interpreted, with compiled code and interpreted
+// again, each in a fresh machine, and the compiled run must end as the
+// interpreted ones (error, program counter, stack top and every slot of the
+// stack) unless those differ between themselves or a native that may answer
+// differently from run to run took part.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ErrorHandling.h"
@@ -28,9 +33,11 @@ public:
         } else if (group == TInt32(NativeGroup::Debug) && index == 2) {
             collectGarbage();
         } else {
+            otherNatives = true;
             NativeDispatcher::call(&s, group, index);
         }
     }
+    bool otherNatives = false;  // clocks and random numbers differ between runs
     void extensionNativeCall(TInt32, TInt32) override {
         ErrorHandling::throwError(ErrorHandling::VM, "DLL not supported");
     }
@@ -152,22 +159,50 @@ McbImage::Image imageFor(const uint8_t* data, size_t size) {
     return image;
 }
 
-TInt32 invokeMain(FuzzMachine& vm, TInt32 main) {
-    try {
-        return vm.invokeMethod(main, Vec<int>(), Vec<int>(), 0, true);
-    } catch (const ErrorHandlingException&) {
-        return -2;
-    } catch (const ApplicationRestart&) {
-        return -3;
+// How one invocation ended.
+struct Outcome {
+    TInt32 result = 0;
+    std::string error;
+    TInt32 programCounter = 0;
+    TInt32 stackTop = 0;
+    std::vector<TInt32> stack;
+
+    bool operator==(const Outcome& o) const {
+        return result == o.result && error == o.error && programCounter == o.programCounter &&
+               stackTop == o.stackTop && stack == o.stack;
     }
+};
+
+Outcome invokeMain(FuzzMachine& vm, TInt32 main) {
+    Outcome outcome;
+    try {
+        outcome.result = vm.invokeMethod(main, Vec<int>(), Vec<int>(), 0, true);
+    } catch (const ErrorHandlingException&) {
+        OString message;
+        ErrorHandling::errorMessage(message);
+        outcome.result = -2;
+        outcome.error = std::to_string(ErrorHandling::errorCode()) + " " + message.toUtf8String();
+    } catch (const ApplicationRestart&) {
+        outcome.result = -3;
+    }
+    ErrorHandling::clear();
+    outcome.programCounter = vm.state().programCounter;
+    outcome.stackTop = vm.state().stackTop;
+    // Slot offsets are signed bytes from a stack top inside the stack.
+    const TInt32* slots = vm.state().stack;
+    outcome.stack.assign(slots - 130, slots + VirtualMachine::kStackWords + 130);
+    return outcome;
 }
 
-}  // namespace
+struct Runs {
+    VmWord stack;  // where the machine's stack was
+    Outcome first, second;
+    bool otherNatives;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 1024) return 0;
-    const std::vector<uint8_t> bytes = McbImage::writeImage(imageFor(data, size));
+Runs runImage(const std::vector<uint8_t>& bytes, bool compiled) {
     FuzzMachine vm;
+    vm.setCompilation(compiled);
     const TInt32 image = vm.load(CAppsString("fuzz"), bytes.data(), TInt32(bytes.size()));
     vm.setErrorHandlers(vm.getMethodHandle(CAppsString("vminternalthrow<int>,<string>"), image), -1,
                         vm.getMethodHandle(CAppsString("vmprintthrowableandexit<throwable>"), image));
@@ -175,10 +210,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MCB_ASSERT(main >= 0);
     vm.setStepBudget(500);
 
-    invokeMain(vm, main);
+    Runs runs;
+    runs.stack = vm.slotAddress(0);
+    runs.first = invokeMain(vm, main);
     MCB_ASSERT(vm.currentHandle() == -1);
     // A second run starts from a clean machine.
-    invokeMain(vm, main);
+    runs.second = invokeMain(vm, main);
     MCB_ASSERT(vm.currentHandle() == -1);
     try {
         vm.collectGarbage();
@@ -187,5 +224,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // (a freed entry in a field); that is an error, not a crash.
     }
     ErrorHandling::clear();
+    runs.otherNatives = vm.otherNatives;
+    return runs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1024) return 0;
+    const std::vector<uint8_t> bytes = McbImage::writeImage(imageFor(data, size));
+    // Each machine takes the memory the one before gave back, so the
+    // addresses the program computes are the same, but not what it finds in
+    // memory it never wrote: the interpreted runs before and after the
+    // compiled one must agree for the comparison to hold.
+    const Runs before = runImage(bytes, false);
+    const Runs compiled = runImage(bytes, true);
+    const Runs after = runImage(bytes, false);
+    const bool comparable = before.stack == compiled.stack && after.stack == compiled.stack &&
+                            !before.otherNatives && before.first == after.first &&
+                            before.second == after.second;
+    if (comparable) {
+        MCB_ASSERT(compiled.first == before.first);
+        MCB_ASSERT(compiled.second == before.second);
+    }
     return 0;
 }

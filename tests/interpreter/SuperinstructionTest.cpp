@@ -1,8 +1,9 @@
-// Superinstructions and the decoded code: a fused sequence must do exactly
-// what its instructions do one by one, down to the slots left above the stack
-// top, the instruction that raises an error and the safe points counted.
-// Random programs built from the fusable idioms run with fusion on and off and
-// must end the same way.
+// Superinstructions, compiled code and the decoded code: a fused sequence
+// and compiled code must do exactly what the instructions do one by one, down
+// to the slots left above the stack top, the instruction that raises an error
+// and the safe points counted. Random programs built from the fusable idioms
+// and the compiled instructions run plain, fused and compiled and must end the
+// same way.
 #include <random>
 #include <sstream>
 
@@ -46,6 +47,8 @@ Outcome runOnce(TestMachine& vm, Mode mode, TInt64 steps) {
         outcome.error = std::to_string(ErrorHandling::errorCode()) + " " + message.toUtf8String();
         ErrorHandling::clear();
     }
+    // Where the host compiles, the compiled run must have run compiled code.
+    EXPECT_EQ(vm.hasCompiledCode(), mode == Mode::Compiled && CompiledCode::available());
     outcome.programCounter = vm.state().programCounter;
     outcome.stackTop = vm.state().stackTop;
     outcome.reported = vm.reported;
@@ -94,7 +97,7 @@ public:
         std::ostringstream out;
         const int count = pick(3, 20);
         for (int i = 0; i < count; ++i) {
-            switch (pick(0, 18)) {
+            switch (pick(0, 19)) {
                 case 0:
                     out << "PUSH_SLOT8 " << slot() << "\nPUSH_I32 " << immediate() << "\n" << operation() << "\n";
                     if (pick(0, 1)) out << branch();
@@ -188,6 +191,33 @@ public:
                         << (pick(0, 1) ? "MUL" : "SHL") << "\nADD\n";
                     if (pick(0, 2)) out << "DEREF\n";
                     break;
+                case 18: {
+                    // Partial and updating stores through a slot's address or
+                    // whatever word is below, loads through an address in a
+                    // slot, and far slots.
+                    static const char* const updates[] = {"STORE_B",    "STORE_H",   "MUL_INTO_W", "AND_TO_W",
+                                                          "OR_TO_W",    "XOR_TO_W",  "ADD_TO_W",   "SUB_FROM_W"};
+                    switch (pick(0, 4)) {
+                        case 0:
+                            if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\n";
+                            out << leaf() << "\n" << updates[pick(0, 7)] << "\n";
+                            break;
+                        case 1:
+                            if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\n";
+                            out << "STORE_ZERO_W\n";
+                            break;
+                        case 2:
+                            out << "PUSH_DEREF1 " << slot() << "\n";
+                            break;
+                        case 3:
+                            out << (pick(0, 1) ? "PUSH_SLOT32 " : "PUSH_SLOTADDR32 ") << pick(-8, 8) << "\n";
+                            break;
+                        default:
+                            out << (pick(0, 1) ? "NEG" : "DUP") << "\n";
+                            break;
+                    }
+                    break;
+                }
                 default: {
                     static const char* const singles[] = {"DUP", "NOP", "INC_W", "DEC_W", "STORE_W", "ADD_TO_W"};
                     out << (pick(0, 1) ? operation() : singles[pick(0, 5)]) << "\n";
@@ -432,6 +462,74 @@ TEST(Superinstructions, LoadingFromANativeKeepsTheRunGoing) {
     vm.invoke("main");
     EXPECT_GT(vm.code().size(), codeBefore);
     EXPECT_EQ(vm.reported, std::vector<TInt32>{42});
+}
+
+}  // namespace
+
+namespace {
+
+// A loop calling a method that works on its frame through slot addresses,
+// divides, shifts, loads through addresses kept in slots and returns a value:
+// each call and return, and each pass of the loop, is a safe point, so the
+// step budget cuts the run at every kind of place.
+TEST(Superinstructions, CallsInALoopEndTheSameWhereverTheBudgetCutsThem) {
+    const std::string declarations = "method mix params 2 results 1 locals 2\n";
+    // main: for (i = 40; i != 0; --i) total += mix(i, total); report total.
+    // mix(a, b): t = &a; u = *t * 7 / 3 + (b >> 2) % 5; result = u ^ a.
+    const std::string body = R"(
+  ADJUST8 2
+  PUSH_SLOTADDR8 -1
+  PUSH_I32 40
+  STORE_W
+loop:
+  PUSH_SLOT8 -1
+  JZ16 done
+  PUSH_SLOTADDR8 -2
+  ADJUST8 1
+  PUSH_SLOT8 -3
+  PUSH_SLOT8 -5
+  CALL mix mix
+  ADD_TO_W
+  PUSH_SLOTADDR8 -1
+  DEC_W
+  JMP16 loop
+done:
+  PUSH_SLOT8 -2
+  NATIVE Debug 1
+  ADJUST8 -2
+  RETURN 0 1
+mix:
+  ADJUST8 2
+  PUSH_SLOTADDR8 -1
+  PUSH_SLOTADDR8 -6
+  STORE_W
+  PUSH_SLOTADDR8 -2
+  PUSH_DEREF1 -2
+  PUSH_I32 7
+  MUL
+  PUSH_I32 3
+  DIV
+  PUSH_SLOT8 -6
+  PUSH_I32 2
+  SHR
+  PUSH_I32 5
+  REM
+  ADD
+  STORE_W
+  PUSH_SLOTADDR8 -6
+  PUSH_SLOT8 -3
+  PUSH_SLOT8 -7
+  XOR
+  STORE_W
+  ADJUST8 -2
+  RETURN 0 3)";
+    const Outcome whole = expectSameWithAndWithoutFusion(body, 100000, declarations);
+    EXPECT_EQ(whole.error, "");
+    TInt32 total = 0;
+    for (TInt32 i = 40; i != 0; --i) total += (i * 7 / 3 + (total >> 2) % 5) ^ i;
+    EXPECT_EQ(whole.reported, std::vector<TInt32>{total});
+    for (TInt64 steps : {0, 1, 2, 3, 17, 40, 41, 79, 80, 81, 119, 120})
+        expectSameWithAndWithoutFusion(body, steps, declarations);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ public:
         return TUint64(pc) < TUint64(mEntries.size()) ? mEntries[size_t(pc)] : nullptr;
     }
     const void* const* entries() const { return mEntries.data(); }
+    bool isEmpty() const { return mEntries.empty(); }
 
     // Runs from `start` (an entry) until an instruction hands back; returns
     // that instruction's code index. state.entries must be entries().

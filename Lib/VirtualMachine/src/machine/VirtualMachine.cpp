@@ -33,7 +33,7 @@ VirtualMachine::VirtualMachine(HeapAllocator* globalBlocks)
     setStepBudget(-1);
     scheduleCollection();
     const char* interpretOnly = std::getenv("MCB_NO_COMPILED_CODE");
-    mCompile = CompiledCode::available() && !(interpretOnly && *interpretOnly && *interpretOnly != '0');
+    setCompilation(!(interpretOnly && *interpretOnly && *interpretOnly != '0'));
 }
 
 VirtualMachine::~VirtualMachine() {

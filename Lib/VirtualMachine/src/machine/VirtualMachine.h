@@ -141,6 +141,17 @@ public:
     // invocation fails with a Runtime error. Negative: no bound (the default).
     void setStepBudget(TInt64 steps);
 
+    // Machine code for common instructions where the host can make it (on
+    // by default); off, every instruction is interpreted. Takes effect at the
+    // next run.
+    void setCompilation(bool on) {
+        mCompile = on && CompiledCode::available();
+        mDecodedCodeSize = -1;
+    }
+    bool compilation() const { return mCompile; }
+    // Whether the code decoded last has machine code.
+    bool hasCompiledCode() const { return !mCompiled.isEmpty(); }
+
     // Loads an image and returns its index; an image already loaded under the
     // same name (same identifier and size) returns its first index. A malformed
     // image throws: InvalidArgument for a read past the end, Runtime with
