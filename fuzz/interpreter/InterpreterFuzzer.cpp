@@ -19,6 +19,7 @@
 #include "Instructions.h"
 #include "NativeDispatch.h"
 #include "VirtualMachine.h"
+#include "VmMemory.h"
 
 namespace {
 
@@ -200,9 +201,9 @@ struct Runs {
     bool otherNatives;
 };
 
-Runs runImage(const std::vector<uint8_t>& bytes, bool compiled) {
+Runs runImage(const std::vector<uint8_t>& bytes, bool compiled, const CompiledCode::Tuning& tuning) {
     FuzzMachine vm;
-    vm.setCompilation(compiled);
+    vm.setCompilation(compiled, tuning);
     const TInt32 image = vm.load(CAppsString("fuzz"), bytes.data(), TInt32(bytes.size()));
     vm.setErrorHandlers(vm.getMethodHandle(CAppsString("vminternalthrow<int>,<string>"), image), -1,
                         vm.getMethodHandle(CAppsString("vmprintthrowableandexit<throwable>"), image));
@@ -233,19 +234,27 @@ Runs runImage(const std::vector<uint8_t>& bytes, bool compiled) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1024) return 0;
     const std::vector<uint8_t> bytes = McbImage::writeImage(imageFor(data, size));
-    // Each machine takes the memory the one before gave back, so the
-    // addresses the program computes are the same, but not what it finds in
-    // memory it never wrote: the interpreted runs before and after the
-    // compiled one must agree for the comparison to hold.
-    const Runs before = runImage(bytes, false);
-    const Runs compiled = runImage(bytes, true);
-    const Runs after = runImage(bytes, false);
+    // Code compiled at once or after a few entries, in chunks from a few
+    // instructions to the whole program.
+    static const TInt32 kArrivals[] = {1, 2, 5};
+    static const TInt32 kChunkBytes[] = {16, 64, 8192};
+    const CompiledCode::Tuning tuning{kArrivals[size % 3], kChunkBytes[size / 3 % 3]};
+    // Each machine takes the memory the one before gave back, cleared, so the
+    // addresses the program computes and what it reads where it never wrote
+    // are the same; the interpreted runs around the compiled one must agree
+    // for the comparison to hold.
+    VmMemory::clearReleased();
+    const Runs before = runImage(bytes, false, tuning);
+    VmMemory::clearReleased();
+    const Runs compiled = runImage(bytes, true, tuning);
+    VmMemory::clearReleased();
+    const Runs after = runImage(bytes, false, tuning);
     const bool comparable = before.stack == compiled.stack && after.stack == compiled.stack &&
                             !before.otherNatives && before.first == after.first &&
                             before.second == after.second;
     if (comparable) {
-        MCB_ASSERT(compiled.first == before.first);
-        MCB_ASSERT(compiled.second == before.second);
+        MCB_ASSERT(compiled.first == after.first);
+        MCB_ASSERT(compiled.second == after.second);
     }
     return 0;
 }

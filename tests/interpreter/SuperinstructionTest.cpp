@@ -13,8 +13,9 @@ class InterpreterFusionSwitch {
 public:
     static void set(VirtualMachine& vm, bool fused, bool compiled) {
         vm.mFusion = fused;
-        vm.mCompile = compiled;
-        vm.mDecodedCodeSize = -1;  // decoded again by the next run
+        // Compiled at the first entry and in chunks of 64 bytes, so that
+        // short programs run compiled code and cross from chunk to chunk.
+        vm.setCompilation(compiled, CompiledCode::Tuning{1, 64});  // decoded again by the next run
     }
 };
 
@@ -26,6 +27,7 @@ struct Outcome {
     TInt32 stackTop = 0;
     std::vector<TInt32> reported;
     std::vector<TInt32> stack;  // every slot an instruction can reach
+    bool compiled = false;      // whether any code was compiled
 };
 
 // How the code runs: one instruction per handler, fused handlers, and fused
@@ -47,8 +49,10 @@ Outcome runOnce(TestMachine& vm, Mode mode, TInt64 steps) {
         outcome.error = std::to_string(ErrorHandling::errorCode()) + " " + message.toUtf8String();
         ErrorHandling::clear();
     }
-    // Where the host compiles, the compiled run must have run compiled code.
-    EXPECT_EQ(vm.hasCompiledCode(), mode == Mode::Compiled && CompiledCode::available());
+    outcome.compiled = vm.hasCompiledCode();
+    if (mode != Mode::Compiled) {
+        EXPECT_FALSE(outcome.compiled);
+    }
     outcome.programCounter = vm.state().programCounter;
     outcome.stackTop = vm.state().stackTop;
     outcome.reported = vm.reported;
@@ -252,9 +256,15 @@ private:
 TEST(Superinstructions, RandomProgramsEndTheSameWithAndWithoutFusion) {
     ProgramGenerator generator(20261212);
     int failures = 0;
+    int compiled = 0;
     for (int i = 0; i < 1500 && failures == 0; ++i) {
-        expectSameWithAndWithoutFusion(generator.next());
+        compiled += expectSameWithAndWithoutFusion(generator.next()).compiled;
         failures = ::testing::Test::HasFailure() ? 1 : 0;
+    }
+    // Where the host compiles, most programs reach a block before they end
+    // (the rest fail at once): the comparison is not void.
+    if (CompiledCode::available()) {
+        EXPECT_GT(compiled, 1000);
     }
 }
 
@@ -525,6 +535,7 @@ mix:
   RETURN 0 3)";
     const Outcome whole = expectSameWithAndWithoutFusion(body, 100000, declarations);
     EXPECT_EQ(whole.error, "");
+    EXPECT_EQ(whole.compiled, CompiledCode::available());
     TInt32 total = 0;
     for (TInt32 i = 40; i != 0; --i) total += (i * 7 / 3 + (total >> 2) % 5) ^ i;
     EXPECT_EQ(whole.reported, std::vector<TInt32>{total});

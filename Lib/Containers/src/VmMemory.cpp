@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -164,6 +165,16 @@ struct Range {
         return VmWord(offset);
     }
 
+    // Zeroes what the region holds but has not handed out.
+    static void clearFree(RegionAllocator& region) {
+        for (const auto& free : region.freeRanges) std::memset(layout.base + free.first, 0, free.second);
+        for (int cls = 0; cls < kClassCount; ++cls) {
+            for (VmWord word : region.freeBlocks[cls]) std::memset(layout.base + word, 0, kClassSize[cls]);
+            if (region.slabNext[cls] < region.slabEnd[cls])
+                std::memset(layout.base + region.slabNext[cls], 0, region.slabEnd[cls] - region.slabNext[cls]);
+        }
+    }
+
     void release(VmWord word) {
         MCB_ASSERT(word >= data.start && word < reserved);
         RegionAllocator& region = word >= native.start ? native : data;
@@ -198,6 +209,13 @@ void release(VmWord word) {
     Range& r = range();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.release(word);
+}
+
+void clearReleased() {
+    Range& r = range();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Range::clearFree(r.data);
+    Range::clearFree(r.native);
 }
 
 Statistics statistics() {

@@ -94,6 +94,11 @@ inline void releasePointer(const void* pointer) {
     if (pointer) release(toWord(pointer));
 }
 
+// Zeroes every byte of both regions that is not handed out, so that tests
+// comparing runs in fresh machines see the same memory where a program reads
+// what it never wrote.
+void clearReleased();
+
 // Figures for tests and reports.
 struct Statistics {
     TUint64 reserved;         // bytes of address space reserved

@@ -12,6 +12,7 @@
 // r15 the CompiledCodeState, rbp the entry table; the rest are scratch.
 #include "CompiledCode.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <utility>
@@ -32,7 +33,8 @@ using namespace DecodedCode;
 
 struct CompiledCode::Runtime {
     asmjit::JitRuntime jit;
-    void* code = nullptr;
+    void* trampoline = nullptr;
+    std::vector<void*> chunks;
 };
 
 namespace {
@@ -120,105 +122,95 @@ struct Known {
 // templates' own use.
 const x86::Gp kValueRegisters[] = {x86::rsi, x86::rdi, x86::r8, x86::r9, x86::r10, x86::r11};
 
+// Whether the instruction has a template for its operands.
+bool compilable(const Instruction& in, const CompiledCode::Program& p) {
+    switch (in.op) {
+        case Opcode::NOP:
+        case Opcode::PUSH_SLOT8:
+        case Opcode::PUSH_DEREF1:
+        case Opcode::PUSH_SLOTADDR8:
+        case Opcode::PUSH_SLOTADDR32:
+        case Opcode::DUP:
+        case Opcode::DEREF:
+        case Opcode::FIELD_ADDR8:
+        case Opcode::FIELD_ADDR32:
+        case Opcode::PUSH_I32:
+        case Opcode::STORE_W:
+        case Opcode::STORE_W2:
+        case Opcode::STORE_H:
+        case Opcode::STORE_B:
+        case Opcode::STORE_ZERO_W:
+        case Opcode::ADD:
+        case Opcode::SUB:
+        case Opcode::MUL:
+        case Opcode::DIV:
+        case Opcode::REM:
+        case Opcode::AND:
+        case Opcode::OR:
+        case Opcode::XOR:
+        case Opcode::SHL:
+        case Opcode::SHR:
+        case Opcode::NEG:
+        case Opcode::EQ:
+        case Opcode::NE:
+        case Opcode::LT:
+        case Opcode::LE:
+        case Opcode::GT:
+        case Opcode::GE:
+        case Opcode::INC_W:
+        case Opcode::DEC_W:
+        case Opcode::ADD_TO_W:
+        case Opcode::SUB_FROM_W:
+        case Opcode::MUL_INTO_W:
+        case Opcode::AND_TO_W:
+        case Opcode::OR_TO_W:
+        case Opcode::XOR_TO_W:
+            return true;
+        case Opcode::ADJUST8:
+        case Opcode::ADJUST32:
+            return in.a >= -64 && in.a <= 16;
+        case Opcode::JZ16:
+        case Opcode::JZ32:
+        case Opcode::JMP16:
+        case Opcode::JMP32:
+            return in.target >= 0 && in.target < p.size;
+        case Opcode::CALL:
+            return in.a >= 0 && in.a < p.size && in.b >= 0 && in.b < p.methods.count &&
+                   p.methods.frameWords[in.b] > -(1 << 20) && p.methods.frameWords[in.b] < (1 << 20);
+        case Opcode::RETURN:
+            return in.a == 0 && in.b >= 1 && in.b <= (1 << 20);
+        default:
+            return false;
+    }
+}
+
+
 class Emitter {
 public:
-    Emitter(x86::Assembler& assembler, TInt32 size, const CompiledCode::Methods& methods, TInt32 stackWords,
-            VmWord stackWord)
+    // Emits the instructions that start in [from, to) of the program.
+    Emitter(x86::Assembler& assembler, const CompiledCode::Program& program, TInt32 from, TInt32 to)
         : a(assembler),
-          mSize(size),
-          mMethods(methods),
-          mStackWords(stackWords),
-          mStackWord(stackWord),
-          mCompiled(size_t(size) + 1, false),
-          mStarts(size_t(size) + 1) {}
-
-    // Whether the instruction has a template for its operands.
-    bool compilable(const Instruction& in) const {
-        switch (in.op) {
-            case Opcode::NOP:
-            case Opcode::PUSH_SLOT8:
-            case Opcode::PUSH_DEREF1:
-            case Opcode::PUSH_SLOTADDR8:
-            case Opcode::PUSH_SLOTADDR32:
-            case Opcode::DUP:
-            case Opcode::DEREF:
-            case Opcode::FIELD_ADDR8:
-            case Opcode::FIELD_ADDR32:
-            case Opcode::PUSH_I32:
-            case Opcode::STORE_W:
-            case Opcode::STORE_W2:
-            case Opcode::STORE_H:
-            case Opcode::STORE_B:
-            case Opcode::STORE_ZERO_W:
-            case Opcode::ADD:
-            case Opcode::SUB:
-            case Opcode::MUL:
-            case Opcode::DIV:
-            case Opcode::REM:
-            case Opcode::AND:
-            case Opcode::OR:
-            case Opcode::XOR:
-            case Opcode::SHL:
-            case Opcode::SHR:
-            case Opcode::NEG:
-            case Opcode::EQ:
-            case Opcode::NE:
-            case Opcode::LT:
-            case Opcode::LE:
-            case Opcode::GT:
-            case Opcode::GE:
-            case Opcode::INC_W:
-            case Opcode::DEC_W:
-            case Opcode::ADD_TO_W:
-            case Opcode::SUB_FROM_W:
-            case Opcode::MUL_INTO_W:
-            case Opcode::AND_TO_W:
-            case Opcode::OR_TO_W:
-            case Opcode::XOR_TO_W:
-                return true;
-            case Opcode::ADJUST8:
-            case Opcode::ADJUST32:
-                return in.a >= -64 && in.a <= 16;
-            case Opcode::JZ16:
-            case Opcode::JZ32:
-            case Opcode::JMP16:
-            case Opcode::JMP32:
-                return in.target >= 0 && in.target < mSize;
-            case Opcode::CALL:
-                return in.a >= 0 && in.a < mSize && in.b >= 0 && in.b < mMethods.count &&
-                       mMethods.frameWords[in.b] > -(1 << 20) && mMethods.frameWords[in.b] < (1 << 20);
-            case Opcode::RETURN:
-                return in.a == 0 && in.b >= 1 && in.b <= (1 << 20);
-            default:
-                return false;
-        }
+          mProgram(program),
+          mSize(program.size),
+          mMethods(program.methods),
+          mStackWords(program.stackWords),
+          mStackWord(program.stackWord),
+          mFrom(from),
+          mTo(to),
+          mStarts(size_t(to - from)) {
+        for (TInt32 pc = from; pc < to; ++pc)
+            if (isLeader(pc)) mStarts[size_t(pc - from)] = a.newLabel();
     }
 
-    void markCompiled(TInt32 pc) { mCompiled[size_t(pc)] = true; }
-    bool isCompiled(TInt64 pc) const { return pc >= 0 && pc < mSize && mCompiled[size_t(pc)]; }
+    bool isCompiled(TInt64 pc) const {
+        return pc >= 0 && pc < mSize && (mProgram.flags[size_t(pc)] & CompiledCode::kCompilable);
+    }
     // A leader starts a block: code can enter there, with nothing known.
-    void markLeader(TInt64 pc) {
-        if (isCompiled(pc) && !isLeader(pc)) mStarts[size_t(pc)] = a.newLabel();
+    bool isLeader(TInt64 pc) const {
+        return pc >= 0 && pc < mSize && (mProgram.flags[size_t(pc)] & CompiledCode::kBlockStart);
     }
-    bool isLeader(TInt64 pc) const { return isCompiled(pc) && mStarts[size_t(pc)].isValid(); }
-    Label start(TInt32 pc) const { return mStarts[size_t(pc)]; }
-
-    // Entry: TInt64 enter(CompiledCodeState* state, const void* start).
-    void prologue() {
-        for (const x86::Gp& r : {x86::rbx, x86::rbp, x86::r12, x86::r13, x86::r14, x86::r15}) a.push(r);
-        a.mov(kState, x86::rdi);
-        a.mov(kStack, stateField(&CompiledCodeState::stack));
-        a.mov(kTop, stateField(&CompiledCodeState::top));
-        a.mov(kMemory, stateField(&CompiledCodeState::memoryBase));
-        a.mov(kDataStart, stateField(&CompiledCodeState::dataStart));
-        a.mov(kEntries, stateField(&CompiledCodeState::entries));
-        a.jmp(x86::rsi);
-        // Leaving: eax holds the code index handed back.
-        a.bind(mLeave);
-        a.mov(stateField(&CompiledCodeState::top), kTop);
-        for (const x86::Gp& r : {x86::r15, x86::r14, x86::r13, x86::r12, x86::rbp, x86::rbx}) a.pop(r);
-        a.ret();
-    }
+    bool inChunk(TInt64 pc) const { return pc >= mFrom && pc < mTo; }
+    Label start(TInt32 pc) const { return mStarts[size_t(pc - mFrom)]; }
 
     void emit(const Instruction& in) {
         if (isLeader(in.pc)) {
@@ -406,17 +398,26 @@ public:
         if (!fallsThrough) return;
         if (isCompiled(next) && !isLeader(next)) return;  // the block goes on
         flush();
-        if (!isCompiled(next)) a.jmp(exitAt(next, 0));
+        // A block start of this chunk is emitted next.
+        if (!(inChunk(next) && isLeader(next))) a.jmp(codeAt(next));
     }
 
     // The stubs that hand an index back, and the jumps that first settle
     // the stack top.
     void epilogue() {
-        // The pads first: they may add stubs.
+        // The pads first, then the ways into other chunks: they may add stubs.
         for (const auto& pad : mPads) {
             a.bind(pad.second);
             a.lea(kTop, x86::ptr(kTop, int32_t(pad.first.second)));
             a.jmp(codeAt(pad.first.first));
+        }
+        for (const auto& far : mFar) {
+            // Through the entry table: the chunk there may have code by now.
+            a.bind(far.second);
+            a.mov(x86::rax, x86::qword_ptr(kEntries, int32_t(8 * far.first)));
+            a.test(x86::rax, x86::rax);
+            a.jz(exitAt(far.first, 0));
+            a.jmp(x86::rax);
         }
         for (const auto& exit : mExits) {
             a.bind(exit.second);
@@ -424,6 +425,8 @@ public:
             a.mov(x86::eax, imm(exit.first.first));
             a.jmp(mLeave);
         }
+        a.bind(mLeave);
+        a.jmp(stateField(&CompiledCodeState::leave));
     }
 
 private:
@@ -432,8 +435,18 @@ private:
     // The slot at `position` from the stack top register.
     x86::Mem slot(TInt64 position) const { return x86::dword_ptr(kStack, kTop, 2, int32_t(4 * position)); }
 
-    // Where control goes for index `pc` with the stack top settled.
-    Label codeAt(TInt64 pc) { return isLeader(pc) ? start(TInt32(pc)) : exitAt(pc, 0); }
+    // Where control goes for index `pc` with the stack top settled: its
+    // block in this chunk, the entry table for another chunk's block (within
+    // reach of a 32-bit displacement), or back to the interpreter.
+    Label codeAt(TInt64 pc) {
+        if (isLeader(pc) && inChunk(pc)) return start(TInt32(pc));
+        if (isLeader(pc) && pc < (TInt64(1) << 28)) {
+            auto it = mFar.find(pc);
+            if (it == mFar.end()) it = mFar.emplace(pc, a.newLabel()).first;
+            return it->second;
+        }
+        return exitAt(pc, 0);
+    }
     // ... and with `delta` still to add to the stack top register.
     Label jumpTo(TInt64 pc, TInt64 delta) {
         if (delta == 0) return codeAt(pc);
@@ -870,14 +883,16 @@ private:
     }
 
     x86::Assembler& a;
+    const CompiledCode::Program& mProgram;
     TInt32 mSize;
     CompiledCode::Methods mMethods;
     TInt32 mStackWords;
     VmWord mStackWord;
-    std::vector<bool> mCompiled;
-    std::vector<Label> mStarts;  // valid for leaders
+    TInt32 mFrom, mTo;           // the chunk
+    std::vector<Label> mStarts;  // valid for the chunk's leaders
     std::map<Place, Label> mExits;
     std::map<Place, Label> mPads;
+    std::map<TInt64, Label> mFar;
     Label mLeave = a.newLabel();
     // While emitting: the stack top less the register, what is known of the
     // slots, and the instruction being emitted with its stack top.
@@ -888,75 +903,149 @@ private:
     TInt64 mHereDelta = 0;
 };
 
+// The way in and out: TInt64 enter(CompiledCodeState* state, const void* start)
+// sets the registers up and jumps to `start`; the code leaving jumps to the
+// second label with the code index handed back in eax.
+void emitTrampoline(x86::Assembler& a, Label leave) {
+    for (const x86::Gp& r : {x86::rbx, x86::rbp, x86::r12, x86::r13, x86::r14, x86::r15}) a.push(r);
+    a.mov(kState, x86::rdi);
+    a.mov(kStack, stateField(&CompiledCodeState::stack));
+    a.mov(kTop, stateField(&CompiledCodeState::top));
+    a.mov(kMemory, stateField(&CompiledCodeState::memoryBase));
+    a.mov(kDataStart, stateField(&CompiledCodeState::dataStart));
+    a.mov(kEntries, stateField(&CompiledCodeState::entries));
+    a.jmp(x86::rsi);
+    a.bind(leave);
+    a.mov(stateField(&CompiledCodeState::top), kTop);
+    for (const x86::Gp& r : {x86::r15, x86::r14, x86::r13, x86::r12, x86::rbp, x86::rbx}) a.pop(r);
+    a.ret();
+}
+
 }  // namespace
 
 CompiledCode::CompiledCode() : mRuntime(new Runtime) {}
 
 CompiledCode::~CompiledCode() {
     clear();
+    if (mRuntime->trampoline) mRuntime->jit.release(mRuntime->trampoline);
 }
 
 bool CompiledCode::available() {
     return true;
 }
 
+void CompiledCode::setTuning(const Tuning& tuning) {
+    mTuning.arrivals = std::max(1, tuning.arrivals);
+    mTuning.chunkBytes = std::max(1, tuning.chunkBytes);
+}
+
 void CompiledCode::clear() {
-    if (mRuntime->code) mRuntime->jit.release(mRuntime->code);
-    mRuntime->code = nullptr;
-    mEnter = nullptr;
+    for (void* chunk : mRuntime->chunks) mRuntime->jit.release(chunk);
+    mRuntime->chunks.clear();
+    mProgram = Program{};
+    mHeat.clear();
+    mChunkState.clear();
+    mChunksCompiled = 0;
     mEntries.clear();
 }
 
-bool CompiledCode::compile(const TUint8* code, TInt32 size, const Methods& methods, TInt32 stackWords,
+bool CompiledCode::prepare(const TUint8* code, TInt32 size, const Methods& methods, TInt32 stackWords,
                            VmWord stackWord) {
     clear();
-    if (size <= 0) return false;
+    if (size <= 0 || !makeTrampoline()) return false;
+    mProgram.code = code;
+    mProgram.size = size;
+    mProgram.methods = methods;
+    mProgram.stackWords = stackWords;
+    mProgram.stackWord = stackWord;
+    std::vector<TUint8>& flags = mProgram.flags;
+    flags.assign(size_t(size), 0);
+
+    // The instructions one after another from the start; one that runs past
+    // the end of the code is left to the interpreter. Blocks start where
+    // execution does not run on from compiled code, where jumps and calls
+    // lead, where calls return and where each chunk begins.
+    std::vector<TInt64> starts;
+    bool previousFallsInto = false;  // the instruction before is compiled and runs on
+    TInt32 chunk = -1;
+    bool any = false;
+    for (TInt32 pc = 0; pc < size;) {
+        const Instruction in = readInstruction(code, pc);
+        if (TInt64(pc) + in.length > size) break;
+        const bool compiled = compilable(in, mProgram);
+        const bool newChunk = pc / mTuning.chunkBytes != chunk;
+        chunk = pc / mTuning.chunkBytes;
+        if (compiled) {
+            flags[size_t(pc)] |= kCompilable;
+            any = true;
+            if (!previousFallsInto || newChunk) starts.push_back(pc);
+        }
+        if (isJump(in.op)) starts.push_back(in.target);
+        if (in.op == Opcode::CALL) starts.push_back(in.a);
+        const bool call = in.op == Opcode::CALL || in.op == Opcode::VCALL;
+        if (call) starts.push_back(pc + in.length);
+        previousFallsInto = compiled && !call && in.op != Opcode::JMP16 && in.op != Opcode::JMP32 &&
+                            in.op != Opcode::RETURN;
+        pc += in.length;
+    }
+    if (!any) return false;
+    for (TInt64 pc : starts)
+        if (pc >= 0 && pc < size && (flags[size_t(pc)] & kCompilable)) flags[size_t(pc)] |= kBlockStart;
+    mEntries.assign(size_t(size), nullptr);
+    const size_t chunks = size_t(size - 1) / size_t(mTuning.chunkBytes) + 1;
+    mHeat.assign(chunks, 0);
+    mChunkState.assign(chunks, kCold);
+    return true;
+}
+
+bool CompiledCode::arrive(TInt64 pc) {
+    if (!isBlockStart(pc)) return false;
+    const size_t chunk = size_t(pc / mTuning.chunkBytes);
+    if (mChunkState[chunk] == kCold && ++mHeat[chunk] >= TUint32(mTuning.arrivals))
+        mChunkState[chunk] = compileChunk(TInt32(chunk)) ? kReady : kFailed;
+    return mChunkState[chunk] == kReady;
+}
+
+bool CompiledCode::makeTrampoline() {
+    if (mRuntime->trampoline) return true;
     asmjit::CodeHolder holder;
     holder.init(mRuntime->jit.environment());
     FailureFlag failure;
     holder.setErrorHandler(&failure);
     x86::Assembler assembler(&holder);
-    Emitter emitter(assembler, size, methods, stackWords, stackWord);
-
-    // The instructions one after another from the start; one that runs past
-    // the end of the code is left to the interpreter.
-    std::vector<Instruction> sweep;
-    std::vector<TInt64> leaders;
-    bool previousFallsInto = false;  // the instruction before is compiled and runs on
-    for (TInt32 pc = 0; pc < size;) {
-        const Instruction in = readInstruction(code, pc);
-        if (TInt64(pc) + in.length > size) break;
-        const bool compiled = emitter.compilable(in);
-        if (compiled) {
-            sweep.push_back(in);
-            emitter.markCompiled(pc);
-            if (!previousFallsInto) leaders.push_back(pc);
-        }
-        // Blocks also start where jumps and calls lead and where calls return.
-        if (isJump(in.op)) leaders.push_back(in.target);
-        if (in.op == Opcode::CALL) leaders.push_back(in.a);
-        const bool call = in.op == Opcode::CALL || in.op == Opcode::VCALL;
-        if (call) leaders.push_back(pc + in.length);
-        previousFallsInto = compiled && !call && in.op != Opcode::JMP16 && in.op != Opcode::JMP32 &&
-                            in.op != Opcode::RETURN;
-        pc += in.length;
-    }
-    if (sweep.empty()) return false;
-    for (TInt64 pc : leaders) emitter.markLeader(pc);
-    emitter.prologue();
-    for (const Instruction& in : sweep) emitter.emit(in);
-    emitter.epilogue();
-    if (failure.failed) return false;
-
+    const Label leave = assembler.newLabel();
+    emitTrampoline(assembler, leave);
     void* function = nullptr;
-    if (mRuntime->jit.add(&function, &holder) != asmjit::kErrorOk) return false;
-    mRuntime->code = function;
+    if (failure.failed || mRuntime->jit.add(&function, &holder) != asmjit::kErrorOk) return false;
+    mRuntime->trampoline = function;
     mEnter = reinterpret_cast<Enter>(function);
-    mEntries.assign(size_t(size), nullptr);
-    for (const Instruction& in : sweep)
-        if (emitter.isLeader(in.pc))
-            mEntries[size_t(in.pc)] =
-                static_cast<const char*>(function) + holder.labelOffsetFromBase(emitter.start(in.pc));
+    mLeave = static_cast<const char*>(function) + holder.labelOffsetFromBase(leave);
+    return true;
+}
+
+bool CompiledCode::compileChunk(TInt32 chunk) {
+    const TInt32 from = chunk * mTuning.chunkBytes;
+    const TInt32 to = TInt32(std::min<TInt64>(TInt64(from) + mTuning.chunkBytes, mProgram.size));
+    asmjit::CodeHolder holder;
+    holder.init(mRuntime->jit.environment());
+    FailureFlag failure;
+    holder.setErrorHandler(&failure);
+    x86::Assembler assembler(&holder);
+    Emitter emitter(assembler, mProgram, from, to);
+    std::vector<TInt32> leaders;
+    for (TInt32 pc = from; pc < to; ++pc) {
+        if (!(mProgram.flags[size_t(pc)] & kCompilable)) continue;
+        const Instruction in = readInstruction(mProgram.code, pc);
+        emitter.emit(in);
+        if (emitter.isLeader(pc)) leaders.push_back(pc);
+    }
+    emitter.epilogue();
+    void* function = nullptr;
+    if (failure.failed || mRuntime->jit.add(&function, &holder) != asmjit::kErrorOk) return false;
+    mRuntime->chunks.push_back(function);
+    for (TInt32 pc : leaders)
+        mEntries[size_t(pc)] = static_cast<const char*>(function) + holder.labelOffsetFromBase(emitter.start(pc));
+    ++mChunksCompiled;
     return true;
 }
 
@@ -971,11 +1060,19 @@ bool CompiledCode::available() {
     return false;
 }
 
+void CompiledCode::setTuning(const Tuning& tuning) {
+    mTuning = tuning;
+}
+
 void CompiledCode::clear() {
     mEntries.clear();
 }
 
-bool CompiledCode::compile(const TUint8*, TInt32, const Methods&, TInt32, VmWord) {
+bool CompiledCode::prepare(const TUint8*, TInt32, const Methods&, TInt32, VmWord) {
+    return false;
+}
+
+bool CompiledCode::arrive(TInt64) {
     return false;
 }
 

@@ -134,7 +134,8 @@ inline TInt32 wrapMul(TInt32 a, TInt32 b) {
     S(DropOne)        /* ... by -1 */                                      \
     S(CallKnown)      /* CALL of a known method to an index in the code */ \
     S(ReturnTop)      /* RETURN 0 n, n >= 1: the address on top, popped */ \
-    S(Compiled)       /* an instruction with machine code: runs it */      \
+    S(Warm)           /* a block not compiled yet: counts its entries */   \
+    S(Compiled)       /* a block with machine code: runs it */             \
     F(SlotBranch, PUSH_SLOT8, JZ16)                                        \
     F(SlotIncrement, PUSH_SLOTADDR8, INC_W)                                \
     F(SlotDecrement, PUSH_SLOTADDR8, DEC_W)                                \

@@ -142,10 +142,11 @@ public:
     void setStepBudget(TInt64 steps);
 
     // Machine code for common instructions where the host can make it (on
-    // by default); off, every instruction is interpreted. Takes effect at the
-    // next run.
-    void setCompilation(bool on) {
+    // by default), and when code is compiled; off, every instruction is
+    // interpreted. Takes effect at the next run.
+    void setCompilation(bool on, const CompiledCode::Tuning& tuning = CompiledCode::Tuning()) {
         mCompile = on && CompiledCode::available();
+        mCompiled.setTuning(tuning);
         mDecodedCodeSize = -1;
     }
     bool compilation() const { return mCompile; }

@@ -170,15 +170,17 @@ void VirtualMachine::fuse(const std::uintptr_t* handlers) {
 
 void VirtualMachine::compileDecoded(const std::uintptr_t* handlers) {
     const CompiledCode::Methods methods{mCallFrameWords.data(), mCallFrameMethods};
-    if (!mCompiled.compile(mExecCode.data(), mExecCodeSize, methods, kStackWords, mStackWord)) return;
-    // A compiled instruction that hands itself back runs the handler it had.
+    if (!mCompiled.prepare(mExecCode.data(), mExecCodeSize, methods, kStackWords, mStackWord)) return;
+    // Blocks count their entries until their chunk is compiled; a compiled
+    // instruction that hands itself back runs the handler it had.
     mFallbackHandlers.resize(mDecoded.size());
     for (TInt32 pc = 0; pc < mDecoded.size(); ++pc) {
         mFallbackHandlers[size_t(pc)] = mDecoded[pc].handler;
-        if (mCompiled.entry(pc)) mDecoded[pc].handler = handlers[kCompiled];
+        if (mCompiled.isBlockStart(pc)) mDecoded[pc].handler = handlers[kWarm];
     }
     mCompiledState.stack = mState.stack;
     mCompiledState.entries = mCompiled.entries();
+    mCompiledState.leave = mCompiled.leave();
     mCompiledState.callTop = mCalls.topAddress();
     mCompiledState.callData = mCalls.dataAddress();
     mCompiledState.callEnd = mCalls.endAddress();

@@ -1203,6 +1203,21 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             checkTop(top);
             RETURN_TO(to, top);
         }
+        SPECIAL(Warm) {
+            // Once its chunk is compiled, the chunk's blocks enter their code.
+            const TInt64 pc = PC();
+            if (mCompiled.arrive(pc)) {
+                const TInt64 end = std::min<TInt64>(mCompiled.chunkEnd(pc), codeSize);
+                for (TInt64 k = mCompiled.chunkStart(pc); k < end; ++k)
+                    if (mCompiled.entry(k)) mDecoded[TInt32(k)].handler = handlers[kCompiled];
+                DISPATCH();
+            }
+#if MCB_COMPUTED_GOTO
+            goto* reinterpret_cast<void*>(mFallbackHandlers[size_t(pc)]);
+#else
+            goto op_invalid;  // never compiled without label addresses
+#endif
+        }
         SPECIAL(Compiled) {
             // Runs machine code until an instruction hands itself back, then
             // runs that one with the handler it had.
