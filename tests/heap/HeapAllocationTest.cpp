@@ -282,6 +282,37 @@ TEST_F(AllocationTest, EndedObjectsAreRefusedByLaterLookups) {
     }
 }
 
+// Lookups of pointer cells are remembered too: a cell freed on its own, or
+// swept, is refused afterwards, also when the space it was in has been merged
+// with its neighbours and handed out again.
+TEST_F(AllocationTest, EndedCellsAreRefusedByLaterLookups) {
+    const struct {
+        const char* name;
+        void (*end)(VMHeap& heap, TInt32 cell);
+    } cases[] = {
+        {"freed", [](VMHeap& heap, TInt32 cell) { heap.free(cell); }},
+        {"collected", [](VMHeap& heap, TInt32) { heap.collect(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TInt32 before = heap.allocateWords(1, GC_CODE_WORDS);
+        const VMHeap::ObjectInCell s = heap.allocateString(OString("text"));
+        const TInt32 after = heap.allocateWords(1, GC_CODE_WORDS);
+        EXPECT_EQ(heap.liveCell(s.cell), entryOf(s.cell));
+        EXPECT_EQ(heap.liveCell(s.cell), entryOf(s.cell));
+        c.end(heap, s.cell);
+        EXPECT_FALSE(isLive(s.cell));
+        EXPECT_RUNTIME_ERROR(heap.liveCell(s.cell), ErrorHandling::Runtime);
+        // Merged with both neighbours, then taken by a larger entry that
+        // covers the cell's old place without starting there.
+        if (isLive(before)) heap.free(before);
+        if (isLive(after)) heap.free(after);
+        const TInt32 larger = heap.allocateWords(12, GC_CODE_WORDS);
+        EXPECT_RUNTIME_ERROR(heap.liveCell(s.cell), ErrorHandling::Runtime);
+        heap.free(larger);
+    }
+}
+
 TEST_F(AllocationTest, TypedLookupTakesTheExactTypeABaseAndRefusesAnother) {
     const TInt32 array = heap.createObject<TestArray>(GC_CODE_NATIVE, heap);
     GCObject* stored = reinterpret_cast<GCObject*>(entryOf(array)->data());

@@ -143,6 +143,11 @@ public:
     // ---- Access for natives.
     // The live entry of a reference: NullPointer for 0, Runtime when it is not one.
     HeapEntry* liveEntry(TInt32 reference) const;
+    // The live entry of `reference`, remembered while it is a pointer cell
+    // and until an entry is freed or an object destroyed. Only for readers
+    // of the cell's word that check its header fields themselves: a header
+    // that bytecode overwrote since is not noticed here.
+    HeapEntry* liveCell(TInt32 reference) const;
     // The native object of a reference, which must have the heap type and be a
     // T: NullPointer for 0, Runtime otherwise.
     template <class T>
@@ -257,6 +262,10 @@ private:
     static constexpr TUint32 kEntryMemoSlots = 8;
     mutable EntryMemo mEntryMemo[kEntryMemoSlots] = {};
     TUint64 mDestroyed = 0;  // objects destroyed or abandoned so far
+    // Pointer cells found live, remembered until any entry goes back to the
+    // free space or an object is destroyed (the stamp is the sum of both counts).
+    mutable EntryMemo mCellMemo[kEntryMemoSlots] = {};
+    TUint64 mReleased = 0;  // entries freed one by one, and sweeps
     Vec<HeapPool*> mPools;                    // sorted by address
     // Roots: the pools' roots maps hold each registered entry once; entries
     // registered more than once have their further registrations counted here.
@@ -311,6 +320,16 @@ inline HeapEntry* VMHeap::liveEntry(TInt32 reference) const {
     const Located e = locateLive(reference, ErrorHandling::Runtime);
     if (e.pool->native && e.entry->gcData == kGcDataObject) memo = EntryMemo{reference, mDestroyed, e.entry};
     return e.entry;
+}
+
+inline HeapEntry* VMHeap::liveCell(TInt32 reference) const {
+    EntryMemo& memo = mCellMemo[((TUint32(reference) >> 3) ^ (TUint32(reference) >> 7)) % kEntryMemoSlots];
+    const TUint64 stamp = mDestroyed + mReleased;
+    if (memo.reference == reference && memo.destroyed == stamp && reference) return memo.entry;
+    HeapEntry* entry = liveEntry(reference);
+    if (entry->gcData == 0 && entry->gcCode == GC_CODE_POINTER_CELL && entry->size >= 4)
+        memo = EntryMemo{reference, stamp, entry};
+    return entry;
 }
 
 template <class T>

@@ -242,6 +242,7 @@ void VMHeap::destroyIfUnreachable(TInt32 reference) {
 }
 
 void VMHeap::sweepPool(HeapPool& pool) {
+    ++mReleased;
     // The maps lead to the entries to free; marked entries are not visited.
     checkSentinels(pool);
     auto prefetch = [&](TUint32 bit) { __builtin_prefetch(pool.entryAt(bit), 1); };

@@ -208,6 +208,7 @@ inline HeapEntry* VMHeap::release(const Located& e) {
 }
 
 inline HeapEntry* VMHeap::merge(const Located& e, const MergePlan& plan) {
+    ++mReleased;
     PoolBits* bits = e.pool->groups.data();
     // The merged entry takes over a neighbour's node in the free lists.
     HeapEntry* he = e.entry;

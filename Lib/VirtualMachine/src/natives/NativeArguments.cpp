@@ -65,7 +65,7 @@ OString* NativeArguments::optionalString(TInt32 i) const {
     if (cell == 0) return nullptr;
     // The cell itself is checked, not just the word it holds: a freed cell or
     // a word that merely happens to hold a string's reference is refused.
-    HeapEntry* entry = heap().liveEntry(cell);
+    HeapEntry* entry = heap().liveCell(cell);
     if (entry->gcData != 0 || entry->gcCode != GC_CODE_POINTER_CELL || entry->size < 4)
         ErrorHandling::throwError(ErrorHandling::Runtime, "string argument is not a string value");
     const TInt32 object = entry->words()[0];
