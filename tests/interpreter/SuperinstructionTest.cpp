@@ -208,7 +208,7 @@ public:
                             break;
                         case 1:
                             if (pick(0, 1)) out << "PUSH_SLOTADDR8 " << slot() << "\n";
-                            out << "STORE_ZERO_W\n";
+                            out << (pick(0, 1) ? "STORE_ZERO_W" : "SET_CLASS Thing") << "\n";
                             break;
                         case 2:
                             out << "PUSH_DEREF1 " << slot() << "\n";
@@ -258,7 +258,7 @@ TEST(Superinstructions, RandomProgramsEndTheSameWithAndWithoutFusion) {
     int failures = 0;
     int compiled = 0;
     for (int i = 0; i < 1500 && failures == 0; ++i) {
-        compiled += expectSameWithAndWithoutFusion(generator.next()).compiled;
+        compiled += expectSameWithAndWithoutFusion(generator.next(), 200, "class Thing\n").compiled;
         failures = ::testing::Test::HasFailure() ? 1 : 0;
     }
     // Where the host compiles, most programs reach a block before they end

@@ -140,6 +140,7 @@ bool compilable(const Instruction& in, const CompiledCode::Program& p) {
         case Opcode::STORE_H:
         case Opcode::STORE_B:
         case Opcode::STORE_ZERO_W:
+        case Opcode::SET_CLASS:
         case Opcode::ADD:
         case Opcode::SUB:
         case Opcode::MUL:
@@ -300,10 +301,14 @@ public:
                 mDelta -= 2;
                 break;
             case Opcode::STORE_ZERO_W:
+            case Opcode::SET_CLASS: {
+                // A word of 0, or the class number into an object's first word.
+                const Known word = constant(in.op == Opcode::SET_CLASS ? in.a : 0);
                 needDepth(1);
-                storeThrough(top, top, 4, true);
+                storeThrough(top, top, 4, &word);
                 mDelta -= 1;
                 break;
+            }
             case Opcode::ADD:
             case Opcode::SUB:
             case Opcode::MUL:
@@ -576,11 +581,11 @@ private:
         a.mov(r.r32(), x86::dword_ptr(kMemory, x86::rax));
         setSlot(to, r);
     }
-    // Stores slot `value` (or 0 when `zero`) through the address in slot
-    // `address`, `bytes` wide.
-    void storeThrough(TInt64 address, TInt64 value, int bytes, bool zero = false) {
+    // Stores slot `value` (or the constant `fixed`) through the address in
+    // slot `address`, `bytes` wide.
+    void storeThrough(TInt64 address, TInt64 value, int bytes, const Known* fixed = nullptr) {
         const Known to = knownAt(address);
-        const Known v = zero ? constant(0) : knownAt(value);
+        const Known v = fixed ? *fixed : knownAt(value);
         if (to.isSlotAddress) {
             const TInt64 target = to.slot;
             if (bytes == 4) {
