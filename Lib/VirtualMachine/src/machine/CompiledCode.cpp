@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <new>
 #include <utility>
 
 #include "DecodedCode.h"
@@ -1006,8 +1007,15 @@ bool CompiledCode::prepare(const TUint8* code, TInt32 size, const Methods& metho
 bool CompiledCode::arrive(TInt64 pc) {
     if (!isBlockStart(pc)) return false;
     const size_t chunk = size_t(pc / mTuning.chunkBytes);
-    if (mChunkState[chunk] == kCold && ++mHeat[chunk] >= TUint32(mTuning.arrivals))
-        mChunkState[chunk] = compileChunk(TInt32(chunk)) ? kReady : kFailed;
+    if (mChunkState[chunk] == kCold && ++mHeat[chunk] >= TUint32(mTuning.arrivals)) {
+        // Out of memory while compiling leaves the chunk to the interpreter.
+        bool compiled = false;
+        try {
+            compiled = compileChunk(TInt32(chunk));
+        } catch (const std::bad_alloc&) {
+        }
+        mChunkState[chunk] = compiled ? kReady : kFailed;
+    }
     return mChunkState[chunk] == kReady;
 }
 

@@ -25,6 +25,7 @@ void VirtualMachine::refreshDecoded(const std::uintptr_t* handlers, bool compile
         for (TInt32 m = 0; m < mMethods.size(); ++m)
             mCallFrameWords[m] = wrapAdd(mMethods[m].parameterWords, mMethods[m].resultWords);
         mCallFrameMethods = mMethods.size();
+        mDecodedCodeSize = -1;  // compiled code reads the frame sizes
     }
     if (mDecodedCodeSize == mExecCodeSize) return;
 
