@@ -235,10 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1024) return 0;
     const std::vector<uint8_t> bytes = McbImage::writeImage(imageFor(data, size));
     // Code compiled at once or after a few entries, in chunks from a few
-    // instructions to the whole program.
+    // instructions to the whole program, blocks of any length or long ones.
     static const TInt32 kArrivals[] = {1, 2, 5};
     static const TInt32 kChunkBytes[] = {16, 64, 8192};
-    const CompiledCode::Tuning tuning{kArrivals[size % 3], kChunkBytes[size / 3 % 3]};
+    static const TInt32 kMinimumRuns[] = {1, 4};
+    const CompiledCode::Tuning tuning{kArrivals[size % 3], kChunkBytes[size / 3 % 3], kMinimumRuns[size / 9 % 2]};
     // Each machine takes the memory the one before gave back, cleared, so the
     // addresses the program computes and what it reads where it never wrote
     // are the same; the interpreted runs around the compiled one must agree

@@ -13,9 +13,10 @@ class InterpreterFusionSwitch {
 public:
     static void set(VirtualMachine& vm, bool fused, bool compiled) {
         vm.mFusion = fused;
-        // Compiled at the first entry and in chunks of 64 bytes, so that
-        // short programs run compiled code and cross from chunk to chunk.
-        vm.setCompilation(compiled, CompiledCode::Tuning{1, 64});  // decoded again by the next run
+        // Compiled at the first entry, in chunks of 64 bytes and however short
+        // the blocks, so that short programs run compiled code and cross
+        // from chunk to chunk.
+        vm.setCompilation(compiled, CompiledCode::Tuning{1, 64, 1});  // decoded again by the next run
     }
 };
 

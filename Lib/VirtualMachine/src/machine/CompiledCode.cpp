@@ -79,6 +79,12 @@ bool isJump(Opcode op) {
     return op == Opcode::JZ16 || op == Opcode::JZ32 || op == Opcode::JMP16 || op == Opcode::JMP32;
 }
 
+// Whether execution goes on to the next instruction after a compiled one
+// (jumps, calls and returns go elsewhere).
+bool runsOn(Opcode op) {
+    return op != Opcode::JMP16 && op != Opcode::JMP32 && op != Opcode::CALL && op != Opcode::RETURN;
+}
+
 Instruction readInstruction(const TUint8* code, TInt32 pc) {
     const TUint8 byte = code[pc];
     const InstructionInfo& info = instructionInfo(byte);
@@ -402,7 +408,7 @@ public:
                 break;
         }
         if (!fallsThrough) return;
-        if (isCompiled(next) && !isLeader(next)) return;  // the block goes on
+        if (isCompiled(next) && !isLeader(next) && inChunk(next)) return;  // the block goes on
         flush();
         // A block start of this chunk is emitted next.
         if (!(inChunk(next) && isLeader(next))) a.jmp(codeAt(next));
@@ -943,6 +949,7 @@ bool CompiledCode::available() {
 void CompiledCode::setTuning(const Tuning& tuning) {
     mTuning.arrivals = std::max(1, tuning.arrivals);
     mTuning.chunkBytes = std::max(1, tuning.chunkBytes);
+    mTuning.minimumRun = std::max(1, tuning.minimumRun);
 }
 
 void CompiledCode::clear() {
@@ -968,35 +975,55 @@ bool CompiledCode::prepare(const TUint8* code, TInt32 size, const Methods& metho
     flags.assign(size_t(size), 0);
 
     // The instructions one after another from the start; one that runs past
-    // the end of the code is left to the interpreter. Blocks start where
+    // the end of the code is left to the interpreter. Blocks may start where
     // execution does not run on from compiled code, where jumps and calls
     // lead, where calls return and where each chunk begins.
-    std::vector<TInt64> starts;
-    bool previousFallsInto = false;  // the instruction before is compiled and runs on
-    TInt32 chunk = -1;
-    bool any = false;
+    std::vector<TInt32> order;       // the instructions' indices
+    std::vector<bool> ranInto;       // the first of a chunk, and the one before runs on into it
+    std::vector<TInt64> candidates;  // where blocks may start
+    bool previousFallsInto = false;
     for (TInt32 pc = 0; pc < size;) {
         const Instruction in = readInstruction(code, pc);
         if (TInt64(pc) + in.length > size) break;
         const bool compiled = compilable(in, mProgram);
-        const bool newChunk = pc / mTuning.chunkBytes != chunk;
-        chunk = pc / mTuning.chunkBytes;
+        const bool newChunk = order.empty() || pc / mTuning.chunkBytes != order.back() / mTuning.chunkBytes;
         if (compiled) {
             flags[size_t(pc)] |= kCompilable;
-            any = true;
-            if (!previousFallsInto || newChunk) starts.push_back(pc);
+            if (!previousFallsInto || newChunk) candidates.push_back(pc);
         }
-        if (isJump(in.op)) starts.push_back(in.target);
-        if (in.op == Opcode::CALL) starts.push_back(in.a);
+        if (isJump(in.op)) candidates.push_back(in.target);
+        if (in.op == Opcode::CALL) candidates.push_back(in.a);
         const bool call = in.op == Opcode::CALL || in.op == Opcode::VCALL;
-        if (call) starts.push_back(pc + in.length);
-        previousFallsInto = compiled && !call && in.op != Opcode::JMP16 && in.op != Opcode::JMP32 &&
-                            in.op != Opcode::RETURN;
+        if (call) candidates.push_back(pc + in.length);
+        order.push_back(pc);
+        ranInto.push_back(previousFallsInto && newChunk);
+        previousFallsInto = compiled && runsOn(in.op);
         pc += in.length;
     }
+    // A block is worth entering only when it runs a few instructions before
+    // the next one without a template (entering and leaving cost about as
+    // much as interpreting a handful), or when code runs into it from the
+    // chunk before. Counted along the code and its unconditional jumps; a
+    // call or a return counts as enough, as code is usually compiled there.
+    const auto worthEntering = [&](TInt64 pc) {
+        for (TInt32 steps = 0; steps < mTuning.minimumRun; ++steps) {
+            if (pc < 0 || pc >= size || !(flags[size_t(pc)] & kCompilable)) return false;
+            const Instruction in = readInstruction(code, TInt32(pc));
+            if (in.op == Opcode::CALL || in.op == Opcode::RETURN) return true;
+            pc = (in.op == Opcode::JMP16 || in.op == Opcode::JMP32) ? in.target : pc + in.length;
+        }
+        return true;
+    };
+    std::vector<bool> continued(size_t(size), false);
+    for (size_t k = 0; k < order.size(); ++k) continued[size_t(order[k])] = ranInto[k];
+    bool any = false;
+    for (TInt64 pc : candidates) {
+        if (pc < 0 || pc >= size || !(flags[size_t(pc)] & kCompilable)) continue;
+        if (!continued[size_t(pc)] && !worthEntering(pc)) continue;
+        flags[size_t(pc)] |= kBlockStart;
+        any = true;
+    }
     if (!any) return false;
-    for (TInt64 pc : starts)
-        if (pc >= 0 && pc < size && (flags[size_t(pc)] & kCompilable)) flags[size_t(pc)] |= kBlockStart;
     mEntries.assign(size_t(size), nullptr);
     const size_t chunks = size_t(size - 1) / size_t(mTuning.chunkBytes) + 1;
     mHeat.assign(chunks, 0);
@@ -1045,12 +1072,17 @@ bool CompiledCode::compileChunk(TInt32 chunk) {
     holder.setErrorHandler(&failure);
     x86::Assembler assembler(&holder);
     Emitter emitter(assembler, mProgram, from, to);
+    // Each block from its start while execution runs on; what no block
+    // reaches is left out.
     std::vector<TInt32> leaders;
+    TInt64 runsInto = -1;
     for (TInt32 pc = from; pc < to; ++pc) {
         if (!(mProgram.flags[size_t(pc)] & kCompilable)) continue;
+        if (!emitter.isLeader(pc) && pc != runsInto) continue;
         const Instruction in = readInstruction(mProgram.code, pc);
         emitter.emit(in);
         if (emitter.isLeader(pc)) leaders.push_back(pc);
+        runsInto = runsOn(in.op) ? pc + in.length : -1;
     }
     emitter.epilogue();
     void* function = nullptr;

@@ -50,6 +50,7 @@ public:
     struct Tuning {
         TInt32 arrivals = 16;      // entries into a chunk's blocks before it is compiled
         TInt32 chunkBytes = 8192;  // code bytes compiled together
+        TInt32 minimumRun = 8;     // instructions with templates, in a row, that make a block worth entering
     };
     // The code as prepared: per code index, whether an instruction with a
     // template starts there and whether a block does.
