@@ -28,12 +28,17 @@ run() {
   local name="$1" best="" t
   shift
   for ((i = 0; i < runs; i++)); do
+    # Only the program's own time: what the interpreter's start may already
+    # count for its children (a launcher script's processes) is taken off.
     t=$(python3 -c '
 import resource, subprocess, sys
+def spent():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+before = spent()
 with open(sys.argv[1], "wb") as output:
     subprocess.run(sys.argv[2:], stdout=output, stderr=subprocess.STDOUT, check=True)
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%.3f" % (usage.ru_utime + usage.ru_stime))' "$out/$name.raw" "$@")
+print("%.3f" % (spent() - before))' "$out/$name.raw" "$@")
     if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
   done
   sed 's/^LOG: //' "$out/$name.raw" > "$out/$name"

@@ -1,11 +1,18 @@
 // The template compiler. The code is swept from its start, one instruction
-// after another; every instruction with a template gets machine code that
-// starts with its checks (the stack top, the memory it touches, the safe
-// point) and leaves through a stub that hands its code index back when one
-// fails. Straight-line successors fall through, jumps and calls go straight
-// to their target's code, returns look their address up in the entry table.
-// An index with no code (an instruction without a template, a byte inside an
-// instruction, the end of the code) is handed back to the interpreter.
+// after another, to find the instructions with templates and where blocks
+// start (leaders). A chunk is compiled block by block: every instruction gets
+// machine code that starts with its checks (the stack top, the memory it
+// touches, the safe point) and leaves through a stub that hands its code
+// index back when one fails. Inside a block the stack top register lags the
+// stack top by an amount known while compiling, and what is known of the
+// slots (a register or a constant holding the same value, or that a slot
+// holds the address of another) saves loads and checks; every push still
+// writes its slot. Straight-line successors fall through, jumps and calls go
+// straight to their target's code (through the entry table into another
+// chunk), returns look their address up in the entry table. An index with no
+// code (an instruction without a template, a byte inside an instruction, a
+// block not worth entering, the end of the code) is handed back to the
+// interpreter.
 //
 // Registers while compiled code runs: rbx the stack's slot 0, r12 the stack
 // top, r13 the host address of VM address 0, r14 the data window's start,
