@@ -4,7 +4,9 @@
 # LuaJIT's interpreter (luajit -joff) and C++ (-O2). Prints the best processor
 # time (user + system) of each, whole process included, and our time as a
 # ratio of each peer's (below 1: we are faster). Processor time rather than
-# wall time, since the machine may be shared with other work.
+# wall time, since the machine may be shared with other work; the four run in
+# turn, round after round, so that the machine's slow and fast spells fall on
+# all of them alike.
 #   bench/run.sh [RUNS]   RUNS timed runs per program and peer (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,28 +24,8 @@ cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}" > /dev/null
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-# run NAME COMMAND...: the best processor time of $runs runs in seconds; the
-# program's output (log lines without their prefix) goes to $out/NAME.
-run() {
-  local name="$1" best="" t
-  shift
-  for ((i = 0; i < runs; i++)); do
-    # Only the program's own time: what the interpreter's start may already
-    # count for its children (a launcher script's processes) is taken off.
-    t=$(python3 -c '
-import resource, subprocess, sys
-def spent():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
-before = spent()
-with open(sys.argv[1], "wb") as output:
-    subprocess.run(sys.argv[2:], stdout=output, stderr=subprocess.STDOUT, check=True)
-print("%.3f" % (spent() - before))' "$out/$name.raw" "$@")
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-  done
-  sed 's/^LOG: //' "$out/$name.raw" > "$out/$name"
-  echo "$best"
-}
+# The programs' output: log lines without their prefix.
+strip() { for name in "$@"; do sed 's/^LOG: //' "$out/$name.raw" > "$out/$name"; done; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -51,10 +33,14 @@ printf '%-12s %9s %9s %9s %9s   %8s %8s %8s\n' benchmark mcbexec lua5.4 luajit-j
 status=0
 for p in "${programs[@]}"; do
   src="bench/programs/$p"
-  ours=$(run "$p.mcb" "$dir/tools/mcbexec/mcbexec" "$dir/bench/programs/$p")
-  lua=$(run "$p.lua" lua5.4 "$src/$p.lua")
-  jit=$(run "$p.luajit" luajit -joff "$src/$p.lua")
-  cpp=$(run "$p.cpp" "$dir/bench/programs/bench_${p}_native")
+  # The four in turn, $runs rounds: the best processor time of each.
+  mapfile -t best < <(python3 bench/common/best_times.py "$out" "$runs" \
+    "$p.mcb=$dir/tools/mcbexec/mcbexec $dir/bench/programs/$p" \
+    "$p.lua=lua5.4 $src/$p.lua" \
+    "$p.luajit=luajit -joff $src/$p.lua" \
+    "$p.cpp=$dir/bench/programs/bench_${p}_native")
+  ours=${best[0]} lua=${best[1]} jit=${best[2]} cpp=${best[3]}
+  strip "$p.mcb" "$p.lua" "$p.luajit" "$p.cpp"
   printf '%-12s %9s %9s %9s %9s   %8s %8s %8s\n' "$p" "$ours" "$lua" "$jit" "$cpp" \
     "$(ratio "$ours" "$lua")" "$(ratio "$ours" "$jit")" "$(ratio "$ours" "$cpp")"
   # Every implementation must compute the same thing.

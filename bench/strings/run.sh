@@ -16,9 +16,19 @@ cmake --build "$dir" -j2 --target string_bench >/dev/null
 
 field() { awk -v key="$1" '$1 == key { print $2 }'; }
 
-ours=$("$dir/bench/strings/string_bench" "$dir/bench/strings/strings_bench.mcb" "$n")
-lua=$(lua5.4 bench/strings/strings.lua "$n")
-luajit=$(luajit -joff bench/strings/strings.lua "$n")
+# Three rounds, each running the three in turn (each its best of five
+# repetitions), so that the machine's slow and fast spells fall on all of
+# them alike; the best time of each.
+least() { awk -v key="$1" '$1 == key && (best == "" || $2 < best) { best = $2 } END { print best }'; }
+ours="" lua="" luajit=""
+for round in 1 2 3; do
+  ours+=$("$dir/bench/strings/string_bench" "$dir/bench/strings/strings_bench.mcb" "$n")$'\n'
+  lua+=$(lua5.4 bench/strings/strings.lua "$n")$'\n'
+  luajit+=$(luajit -joff bench/strings/strings.lua "$n")$'\n'
+done
+ours=$(printf 'vm_seconds %s\nnative_seconds %s\n' "$(least vm_seconds <<<"$ours")" "$(least native_seconds <<<"$ours")"; grep -E '^(count|length) ' <<<"$ours" | head -2)
+lua=$(printf 'seconds %s\n' "$(least seconds <<<"$lua")"; grep -E '^(count|length) ' <<<"$lua" | head -2)
+luajit=$(printf 'seconds %s\n' "$(least seconds <<<"$luajit")"; grep -E '^(count|length) ' <<<"$luajit" | head -2)
 
 for out in "$lua" "$luajit"; do
   if [ "$(field count <<<"$out")" != "$(field count <<<"$ours")" ] ||
@@ -29,7 +39,7 @@ for out in "$lua" "$luajit"; do
 done
 
 vm=$(field vm_seconds <<<"$ours")
-echo "strings (n=$n: appends, count, replace every; best of 5)"
+echo "strings (n=$n: appends, count, replace every; best of 3 rounds of 5)"
 row() { awk -v name="$1" -v t="$2" -v vm="$vm" 'BEGIN { printf "  %-18s %9.4f s   VM / this = %.2f\n", name, t, vm / t }'; }
 row "VM (mcb)" "$vm"
 row "Lua 5.4" "$(field seconds <<<"$lua")"
