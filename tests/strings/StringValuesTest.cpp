@@ -75,6 +75,18 @@ TEST_F(StringNativeTest, WholeCopiesShareTheirBlockUntilEdited) {
     EXPECT_EQ(text(source), "shared");
     EXPECT_FALSE(stringIn(copy).sharesBlockWith(stringIn(source)));
 
+    // A string appended to itself, and to a string sharing its block.
+    push(copy);
+    push(copy);
+    call(62);
+    EXPECT_EQ(text(copy), "shared!shared!");
+    const TInt32 twin = copyOf(source);
+    push(twin);
+    push(source);
+    call(62);
+    EXPECT_EQ(text(twin), "sharedshared");
+    EXPECT_EQ(text(source), "shared");
+
     // The other side: results of -106, 48 and 49 that are the whole source share it too.
     for (const std::vector<TInt32>& form : std::vector<std::vector<TInt32>>{{-106, 0, -1}, {48}, {49, 1}}) {
         SCOPED_TRACE(form[0]);

@@ -350,8 +350,9 @@ TInt32 append(NativeArguments& args, Form isCharacter) {
     if (isCharacter) {
         s.append(args.character());
     } else {
-        const OString t = args.string();
-        s.append(t);
+        // Appending a string to itself (or to one sharing its text) copies
+        // from the old text before letting it go.
+        s.append(args.string());
     }
     return args.none();
 }
