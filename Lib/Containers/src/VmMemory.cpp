@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -165,11 +166,13 @@ struct Range {
         return VmWord(offset);
     }
 
-    // Zeroes what the region holds but has not handed out.
+    // Zeroes what the region holds but has not handed out, and orders its
+    // free blocks so that the lowest address is handed out first.
     static void clearFree(RegionAllocator& region) {
         for (const auto& free : region.freeRanges) std::memset(layout.base + free.first, 0, free.second);
         for (int cls = 0; cls < kClassCount; ++cls) {
             for (VmWord word : region.freeBlocks[cls]) std::memset(layout.base + word, 0, kClassSize[cls]);
+            std::sort(region.freeBlocks[cls].begin(), region.freeBlocks[cls].end(), std::greater<VmWord>());
             if (region.slabNext[cls] < region.slabEnd[cls])
                 std::memset(layout.base + region.slabNext[cls], 0, region.slabEnd[cls] - region.slabNext[cls]);
         }

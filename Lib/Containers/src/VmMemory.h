@@ -94,9 +94,11 @@ inline void releasePointer(const void* pointer) {
     if (pointer) release(toWord(pointer));
 }
 
-// Zeroes every byte of both regions that is not handed out, so that tests
-// comparing runs in fresh machines see the same memory where a program reads
-// what it never wrote.
+// Zeroes every byte of both regions that is not handed out and puts the
+// free blocks back in address order, so that tests comparing runs in fresh
+// machines see the same memory where a program reads what it never wrote,
+// and get the same addresses whatever order the machine before gave its
+// blocks back in.
 void clearReleased();
 
 // Figures for tests and reports.
