@@ -985,26 +985,26 @@ bool CompiledCode::prepare(const TUint8* code, TInt32 size, const Methods& metho
     // the end of the code is left to the interpreter. Blocks may start where
     // execution does not run on from compiled code, where jumps and calls
     // lead, where calls return and where each chunk begins.
-    std::vector<TInt32> order;       // the instructions' indices
-    std::vector<bool> ranInto;       // the first of a chunk, and the one before runs on into it
     std::vector<TInt64> candidates;  // where blocks may start
+    std::vector<TInt32> continued;   // the first of a chunk, run into from the chunk before
     bool previousFallsInto = false;
+    TInt32 previous = -1;
     for (TInt32 pc = 0; pc < size;) {
         const Instruction in = readInstruction(code, pc);
         if (TInt64(pc) + in.length > size) break;
         const bool compiled = compilable(in, mProgram);
-        const bool newChunk = order.empty() || pc / mTuning.chunkBytes != order.back() / mTuning.chunkBytes;
+        const bool newChunk = previous < 0 || pc / mTuning.chunkBytes != previous / mTuning.chunkBytes;
         if (compiled) {
             flags[size_t(pc)] |= kCompilable;
-            if (!previousFallsInto || newChunk) candidates.push_back(pc);
+            if (!previousFallsInto) candidates.push_back(pc);
+            if (previousFallsInto && newChunk) continued.push_back(pc);
         }
         if (isJump(in.op)) candidates.push_back(in.target);
         if (in.op == Opcode::CALL) candidates.push_back(in.a);
         const bool call = in.op == Opcode::CALL || in.op == Opcode::VCALL;
         if (call) candidates.push_back(pc + in.length);
-        order.push_back(pc);
-        ranInto.push_back(previousFallsInto && newChunk);
         previousFallsInto = compiled && runsOn(in.op);
+        previous = pc;
         pc += in.length;
     }
     // A block is worth entering only when it runs a few instructions before
@@ -1021,12 +1021,10 @@ bool CompiledCode::prepare(const TUint8* code, TInt32 size, const Methods& metho
         }
         return true;
     };
-    std::vector<bool> continued(size_t(size), false);
-    for (size_t k = 0; k < order.size(); ++k) continued[size_t(order[k])] = ranInto[k];
-    bool any = false;
+    for (TInt32 pc : continued) flags[size_t(pc)] |= kBlockStart;
+    bool any = !continued.empty();
     for (TInt64 pc : candidates) {
-        if (pc < 0 || pc >= size || !(flags[size_t(pc)] & kCompilable)) continue;
-        if (!continued[size_t(pc)] && !worthEntering(pc)) continue;
+        if (pc < 0 || pc >= size || !(flags[size_t(pc)] & kCompilable) || !worthEntering(pc)) continue;
         flags[size_t(pc)] |= kBlockStart;
         any = true;
     }

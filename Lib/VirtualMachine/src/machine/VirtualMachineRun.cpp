@@ -371,6 +371,13 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #define SPECIAL(name) case k##name:
 #define DISPATCH() goto next
 #endif
+    // Runs the handler the entry at `pc` had before it entered compiled code
+    // (only label addresses are ever compiled for).
+#if MCB_COMPUTED_GOTO
+#define RUN_FALLBACK(pc) goto* reinterpret_cast<void*>(mFallbackHandlers[size_t(pc)])
+#else
+#define RUN_FALLBACK(pc) goto op_invalid
+#endif
     // After a handler that moved the stack top by a fixed amount.
 #define NEXT(len)                                                                  \
     do {                                                                           \
@@ -1212,11 +1219,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
                     if (mCompiled.entry(k)) mDecoded[TInt32(k)].handler = handlers[kCompiled];
                 DISPATCH();
             }
-#if MCB_COMPUTED_GOTO
-            goto* reinterpret_cast<void*>(mFallbackHandlers[size_t(pc)]);
-#else
-            goto op_invalid;  // never compiled without label addresses
-#endif
+            RUN_FALLBACK(pc);
         }
         SPECIAL(Compiled) {
             // Runs machine code until an instruction hands itself back, then
@@ -1228,11 +1231,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
             T = mCompiledState.top;
             credit = mCompiledState.credit;
             GO(pc);
-#if MCB_COMPUTED_GOTO
-            goto* reinterpret_cast<void*>(mFallbackHandlers[size_t(pc)]);
-#else
-            goto op_invalid;  // never compiled without label addresses
-#endif
+            RUN_FALLBACK(pc);
         }
         SPECIAL(ReturnTop) {
             // The new top lies below the address, so when it is inside the
@@ -1356,6 +1355,7 @@ MCB_DISPATCH_LOOP void VirtualMachine::run() {
 #undef DISPATCH
 #undef NEXT
 #undef NEXT_SAME
+#undef RUN_FALLBACK
 #undef BRANCH_AT
 #undef RETURN_TO
 #undef LENGTH
